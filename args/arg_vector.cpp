@@ -1,0 +1,29 @@
+#include "args/arg_vector.hpp"
+
+#include <cstring>
+
+#include "args/args_memory.hpp"
+
+ArgVector make_arg_vector() {
+    ArgVector args;
+    args.entries = static_cast<char**>(args_alloc(arg_vector_step * sizeof(char*)));
+    args.count = 0;
+    args.capacity = arg_vector_step;
+    return args;
+}
+
+void append_entry(ArgVector& args, char* entry) {
+    args.entries[args.count++] = entry;
+    if (args.count >= args.capacity) {
+        args.capacity += arg_vector_step;
+        args.entries =
+            static_cast<char**>(args_realloc(args.entries, args.capacity * sizeof(char*)));
+    }
+}
+
+void append_copy(ArgVector& args, const char* bytes, std::size_t length) {
+    auto* entry = static_cast<char*>(args_alloc(length + 1));
+    std::memcpy(entry, bytes, length);
+    entry[length] = '\0';
+    append_entry(args, entry);
+}

@@ -1,0 +1,23 @@
+// The built-in width rules: each row pairs one input character with the text written for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct RuleText {
+    const char* text;    // Shift-JIS bytes, NUL-terminated; null when the entry is absent
+    std::int16_t width;  // display columns of text; read only when text is not null
+};
+
+struct WidthRule {
+    RuleText source;       // the input character the row converts
+    RuleText replacement;  // written in place of source
+    RuleText voiced;       // written for source followed by the half-width voiced mark
+    RuleText semi_voiced;  // written for source followed by the half-width semi-voiced mark
+};
+
+inline constexpr std::size_t rule_count = 160;
+
+// The rows followed by one terminating row whose entries are all absent. Writable:
+// narrow_parentheses changes two replacements after start-up.
+extern WidthRule rule_table[rule_count + 1];

@@ -1,0 +1,123 @@
+#include "driver/entry.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "args/build_arguments.hpp"
+#include "convert/convert_stream.hpp"
+#include "convert/narrow_parentheses.hpp"
+#include "convert/rule_index.hpp"
+#include "driver/get_option.hpp"
+#include "driver/messages.hpp"
+#include "driver/options.hpp"
+#include "platform/terminal.hpp"
+
+namespace {
+
+constexpr std::size_t stream_buffer_size = 16384;
+char input_buffer[stream_buffer_size];   // lent to each input that is not a terminal
+char output_buffer[stream_buffer_size];  // lent to standard output when it is not a terminal
+
+void apply_option(int c) {
+    switch (c) {
+        case '/':
+            opt_wide_paren = 1;
+            opt_align = 1;
+            opt_punct_align = 0;
+            break;
+        case 'V':
+            std::fprintf(stderr, "%s %s\n", builtin_name, version_text);
+            break;
+        case '1':
+            opt_wide_paren = 0;
+            break;
+        case '2':
+            opt_wide_paren = 1;
+            break;
+        case 'f':
+            opt_align = 1;
+            opt_punct_align = 0;
+            break;
+        case 'n':
+            opt_align = 0;
+            break;
+        case 'p':
+            opt_align = 1;
+            opt_punct_align = 1;
+            break;
+        default:  // -h, or '?' after the scanner's own diagnostic
+            print_usage();
+            std::exit(1);
+    }
+}
+
+// Hands what standard output holds to the host; a failure there is a lost write.
+void flush_output() {
+    if (std::fflush(stdout) != 0) fatal_cant("write", "standard output", 1);
+}
+
+// Opens an operand for reading; a directory cannot be opened as a file.
+std::FILE* open_operand(const char* word) {
+    std::FILE* input = std::fopen(word, "r");
+    if (input == nullptr) fatal_cant("open", word, 1);
+    struct stat info;
+    if (fstat(fileno(input), &info) == 0 && S_ISDIR(info.st_mode)) fatal_cant("open", word, 1);
+    return input;
+}
+
+// Converts one input onto standard output; name is the operand as given ("-" for stdin).
+void convert_input(std::FILE* input, const char* name) {
+    // Standard input keeps the buffer it was lent first: a stream's buffer may only be set
+    // before the stream is used.
+    static bool stdin_buffered = false;
+    if (!is_terminal(fileno(input)) && (input != stdin || !stdin_buffered)) {
+        std::setvbuf(input, input_buffer, _IOFBF, stream_buffer_size);
+        if (input == stdin) stdin_buffered = true;
+    }
+    // Lending standard output its buffer again writes out what the earlier inputs left in it.
+    flush_output();
+    if (!is_terminal(fileno(stdout))) {
+        std::setvbuf(stdout, output_buffer, _IOFBF, stream_buffer_size);
+    }
+    if (convert_stream(input) == ConvertResult::read_error) {
+        flush_output();
+        fatal_cant("read", name, 1);
+    }
+}
+
+}  // namespace
+
+int colfit_main(int argc, char** argv) {
+    build_arguments(argc, argv);
+    program_name = argv[0][0] != '\0' ? argv[0] : builtin_name;
+
+    for (int c; (c = get_option(argc, argv, option_string)) != -1;) apply_option(c);
+
+    build_rule_index();
+    if (opt_wide_paren == 0) narrow_parentheses();
+    prepare_conversion();
+
+    if (option_index >= argc) {
+        convert_input(stdin, "-");
+    } else {
+        for (int i = option_index; i < argc; ++i) {
+            const char* word = argv[i];
+            if (std::strcmp(word, "-") == 0) {
+                convert_input(stdin, word);
+                continue;
+            }
+            std::FILE* input = open_operand(word);
+            convert_input(input, word);
+            std::fclose(input);
+        }
+    }
+
+    // Everything must reach the host before success is reported; closing catches the errors
+    // that only the last write or the close itself reveals.
+    flush_output();
+    if (std::fclose(stdout) != 0) fatal_cant("write", "standard output", 1);
+    return 0;
+}

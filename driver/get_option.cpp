@@ -1,0 +1,80 @@
+#include "driver/get_option.hpp"
+
+#include <unistd.h>
+
+#include <cstring>
+
+int option_index = 1;
+int option_pos = 1;
+int option_errors = 1;
+int option_char = 0;
+char* option_arg = nullptr;
+
+namespace {
+
+// Raw, unbuffered writes to descriptor 2; a failed diagnostic write has nowhere to be reported.
+void write_raw(const char* bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t written = write(2, bytes, length);
+        if (written < 0) return;
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+// Entry 0 (nothing when the vector has none), the text, then the character and a newline.
+void diagnose(int argc, char* const* argv, const char* text, int c) {
+    if (argc > 0 && argv[0] != nullptr) write_raw(argv[0], std::strlen(argv[0]));
+    write_raw(text, std::strlen(text));
+    const char tail[2] = {static_cast<char>(c), '\n'};
+    write_raw(tail, 2);
+}
+
+// Moves past the character just examined, to the next word when this one is used up.
+void step_past_char(char* const* argv) {
+    ++option_pos;
+    if (argv[option_index][option_pos] == '\0') {
+        ++option_index;
+        option_pos = 1;
+    }
+}
+
+}  // namespace
+
+int get_option(int argc, char* const* argv, const char* options) {
+    if (option_pos == 1) {
+        if (option_index >= argc) return -1;
+        const char* word = argv[option_index];
+        if (word[0] != '-' || word[1] == '\0') return -1;
+        if (std::strcmp(word, "--") == 0) {
+            ++option_index;
+            return -1;
+        }
+    }
+    const char* word = argv[option_index];
+    int c = static_cast<unsigned char>(word[option_pos]);
+    option_char = c;
+    const char* spec = c == ':' ? nullptr : std::strchr(options, c);
+    if (spec == nullptr) {
+        if (option_errors) diagnose(argc, argv, ": illegal option -- ", c);
+        step_past_char(argv);
+        return '?';
+    }
+    if (spec[1] == ':') {
+        if (word[option_pos + 1] != '\0') {
+            option_arg = const_cast<char*>(word + option_pos + 1);
+            ++option_index;
+        } else if (++option_index >= argc) {
+            if (option_errors) diagnose(argc, argv, ": option requires an argument -- ", c);
+            option_pos = 1;
+            return '?';
+        } else {
+            option_arg = argv[option_index++];
+        }
+        option_pos = 1;
+        return c;
+    }
+    step_past_char(argv);
+    option_arg = nullptr;
+    return c;
+}

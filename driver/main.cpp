@@ -1,0 +1,3 @@
+#include "driver/entry.hpp"
+
+int main(int argc, char** argv) { return colfit_main(argc, argv); }
