@@ -40,7 +40,14 @@ RunResult run_program(const RunSpec& spec) {
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         signal(SIGPIPE, SIG_DFL);
-        dup2(in_pipe[0], 0);
+        if (spec.stdin_path.empty()) {
+            dup2(in_pipe[0], 0);
+        } else {
+            int fd = open(spec.stdin_path.c_str(), O_RDONLY);
+            if (fd < 0) _exit(126);
+            dup2(fd, 0);
+            close(fd);
+        }
         if (spec.stdout_path.empty()) {
             dup2(out_pipe[1], 1);
         } else {

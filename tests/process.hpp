@@ -13,6 +13,7 @@ struct RunSpec {
     std::string input;                    // written to standard input, which is then closed
     std::string cwd;                      // empty: the test's own directory
     std::string stdout_path;              // non-empty: standard output goes to this file
+    std::string stdin_path;               // non-empty: standard input comes from this path
     bool close_stdin = false;             // run with standard input at end of file at once
 };
 

@@ -1,0 +1,95 @@
+// Output to a terminal is not held back: each line's conversion appears once its input line
+// has been read, while the input is still open.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct Terminal {
+    int master = -1;
+    int slave = -1;
+    Terminal() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        termios mode;
+        if (slave >= 0 && tcgetattr(slave, &mode) == 0) {
+            mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);  // what is typed is not shown back
+            mode.c_oflag &= ~static_cast<tcflag_t>(ONLCR);  // newlines reach us as they are
+            tcsetattr(slave, TCSANOW, &mode);
+        }
+    }
+    ~Terminal() {
+        if (slave >= 0) close(slave);
+        if (master >= 0) close(master);
+    }
+};
+
+// Reads from fd until want has arrived or ten seconds pass without it.
+std::string read_until(int fd, const std::string& want) {
+    std::string got;
+    while (got.find(want) == std::string::npos) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) break;
+        char chunk[256];
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n <= 0) break;
+        got.append(chunk, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+// Starts colfit with standard output on the terminal and standard input from in_fd.
+pid_t start(const Terminal& tty, int in_fd, int close_in_child) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in_fd, 0);
+        dup2(tty.slave, 1);
+        if (close_in_child >= 0) close(close_in_child);
+        execl(COLFIT_BINARY, COLFIT_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+int finish(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(TerminalOutput, EachLineAppearsWhileThePipeIsOpen) {
+    Terminal tty;
+    ASSERT_GE(tty.slave, 0);
+    int in[2];
+    ASSERT_EQ(pipe(in), 0);
+    pid_t pid = start(tty, in[0], in[1]);
+    close(in[0]);
+
+    ASSERT_EQ(write(in[1], "\x82\x60  x\n", 6), 6);
+    EXPECT_EQ(read_until(tty.master, "A   x\n"), "A   x\n");
+    ASSERT_EQ(write(in[1], "\xB6\xDE\n", 3), 3);  // a kana whose mark decides at once
+    EXPECT_EQ(read_until(tty.master, "\x83\x4B\n"), "\x83\x4B\n");
+    close(in[1]);
+    EXPECT_EQ(finish(pid), 0);
+}
+
+TEST(TerminalOutput, LinesTypedAtTheTerminalAppearAtOnce) {
+    Terminal tty;
+    ASSERT_GE(tty.slave, 0);
+    pid_t pid = start(tty, tty.slave, -1);
+
+    ASSERT_EQ(write(tty.master, "\x82\x61\xB1\n", 4), 4);
+    EXPECT_EQ(read_until(tty.master, "B\x83\x41\n"), "B\x83\x41\n");
+    ASSERT_EQ(write(tty.master, "\x04", 1), 1);  // end of input at the start of a line
+    EXPECT_EQ(finish(pid), 0);
+}
+
+}  // namespace
