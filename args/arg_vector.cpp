@@ -1,5 +1,6 @@
 #include "args/arg_vector.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "args/args_memory.hpp"
@@ -15,7 +16,7 @@ ArgVector make_arg_vector() {
 void append_entry(ArgVector& args, char* entry) {
     args.entries[args.count++] = entry;
     if (args.count >= args.capacity) {
-        args.capacity += arg_vector_step;
+        args.capacity += std::max(arg_vector_step, args.capacity / 2);
         args.entries =
             static_cast<char**>(args_realloc(args.entries, args.capacity * sizeof(char*)));
     }
@@ -26,4 +27,11 @@ void append_copy(ArgVector& args, const char* bytes, std::size_t length) {
     std::memcpy(entry, bytes, length);
     entry[length] = '\0';
     append_entry(args, entry);
+}
+
+void finish_arg_vector(ArgVector& args) {
+    args.entries[args.count] = nullptr;
+    args.entries =
+        static_cast<char**>(args_realloc(args.entries, (args.count + 1) * sizeof(char*)));
+    args.capacity = args.count + 1;
 }

@@ -1,6 +1,19 @@
-// Builds the program's argument vector and replaces the process's count and vector with it.
+// Builds the program's argument vector from the configuration file beside the program and the
+// command line, and replaces the process's count and vector with it.
 #pragma once
 
-// On return argv holds argc entries followed by a null entry; entry 0 is the program path
-// (empty when the host passed none). Ends the process itself on its own errors.
+#include <span>
+
+#include "args/arg_text.hpp"
+
+// On return argv holds argc entries followed by a null entry: entry 0 is the process's
+// argv[0] lower-cased in place (empty when the host passed none; argc may be 0 on entry),
+// then the words of the configuration file, then the words of the command line. Ends the
+// process itself on its own errors.
 void build_arguments(int& argc, char**& argv);
+
+// The argument text: the text of the configuration file called config_name (none when it is
+// null), a blank, and the command tail for tail_words. A carriage return in the configuration
+// text ends the whole argument text there: the rest of the file and the command tail are left
+// out.
+ArgText assemble_argument_text(const char* config_name, std::span<char* const> tail_words);

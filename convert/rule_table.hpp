@@ -21,3 +21,7 @@ inline constexpr std::size_t rule_count = 160;
 // The rows followed by one terminating row whose entries are all absent. Writable:
 // narrow_parentheses changes two replacements after start-up.
 extern WidthRule rule_table[rule_count + 1];
+
+// Puts every row back to its built-in texts, undoing narrow_parentheses. The table starts out
+// that way; tests use it to switch between the narrowed and the built-in parentheses.
+void restore_rule_table();

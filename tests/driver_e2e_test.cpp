@@ -34,6 +34,9 @@ const std::string wide_space = "\x82\x60\x81\x40\x82\x61";
 const std::string stop_line = "\x82\x60\x82\x61\x81\x42\x82\x62\x82\x63";
 const std::string parens = "\x81\x69\x82\x60\x81\x6A";
 
+// Parameters print as their names, which keeps the test names short.
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
 class OptionEffect : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(OptionEffect, SetsTheFlags) {
@@ -71,15 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
 struct ErrorCase {
     const char* name;
     std::vector<std::string> words;
-    std::string err;  // program() is put in front of a leading ':'
+    std::string err;  // "@" stands for entry 0 as messages show it
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class OptionError : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(OptionError, EndsWithUsageAndStatus1) {
     const ErrorCase& c = GetParam();
     RunResult r = run_colfit(c.words, "input that must not be read\n");
-    std::string expected = c.err[0] == ':' ? program() + c.err : c.err;
+    std::string expected = c.err;
+    if (auto at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, program());
     EXPECT_EQ(show_bytes(r.err), show_bytes(expected));
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 1);
@@ -89,15 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
     Options, OptionError,
     testing::Values(ErrorCase{"Help", {"-h"}, usage},
                     ErrorCase{"HelpAfterGoodOptions", {"-np", "-h"}, usage},
-                    ErrorCase{"Illegal", {"-x"}, ": illegal option -- x\n" + usage},
-                    ErrorCase{"CaseMatters", {"-v"}, ": illegal option -- v\n" + usage},
-                    ErrorCase{"CapitalF", {"-F"}, ": illegal option -- F\n" + usage},
-                    ErrorCase{"Colon", {"-:"}, ": illegal option -- :\n" + usage},
-                    ErrorCase{"IllegalInsideWord", {"-nx"}, ": illegal option -- x\n" + usage},
+                    ErrorCase{"Illegal", {"-x"}, "@: illegal option -- x\n" + usage},
+                    ErrorCase{"CaseMatters", {"-v"}, "@: illegal option -- v\n" + usage},
+                    ErrorCase{"CapitalF", {"-F"}, "@: illegal option -- F\n" + usage},
+                    ErrorCase{"Colon", {"-:"}, "@: illegal option -- :\n" + usage},
+                    ErrorCase{"IllegalInsideWord", {"-nx"}, "@: illegal option -- x\n" + usage},
                     ErrorCase{"VersionThenIllegal",
                               {"-V", "-q"},
-                              "colfit ver. 1.00\n" + std::string(":") + " illegal option -- q\n" +
-                                  usage}),
+                              "colfit ver. 1.00\n@: illegal option -- q\n" + usage}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Version, PrintsAndGoesOn) {

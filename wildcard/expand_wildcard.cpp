@@ -1,4 +1,116 @@
 #include "wildcard/expand_wildcard.hpp"
 
-// Placeholder until the directory walker lands: no word yields names.
-int expand_wildcard(char*, ArgVector&) { return 0; }
+#include <cstring>
+#include <string_view>
+
+#include "args/args_memory.hpp"
+#include "convert/sjis.hpp"
+#include "wildcard/match_wildcard.hpp"
+#include "wildcard/path_buffer.hpp"
+#include "wildcard/search.hpp"
+
+namespace {
+
+constexpr std::size_t no_wildcard = static_cast<std::size_t>(-1);
+
+bool is_separator(unsigned char c) { return c == '/' || c == '\\'; }
+
+bool is_wildcard(unsigned char c) { return c == '*' || c == '?' || c == '[' || c == BRACE_MARK; }
+
+// Appends the entry prefix + name, allocated at its exact size.
+void append_name(ArgVector& args, const PathBuffer& path, std::size_t prefix_end,
+                 const char* name) {
+    const std::size_t name_length = std::strlen(name);
+    auto* entry = static_cast<char*>(args_alloc(prefix_end + name_length + 1));
+    std::memcpy(entry, path.c_str(), prefix_end);
+    std::memcpy(entry + prefix_end, name, name_length + 1);
+    append_entry(args, entry);
+}
+
+// One level of the walk: lists the directory in front of the first component of pattern
+// that holds a wildcard and matches its names against that component. path holds, up to
+// write_at, the directories that the levels above have descended into.
+//
+// Host rules: the directory text of the word keeps its letter case, and names keep the case
+// that the host reports, so every entry names the file that was found; every separator that
+// the walker takes ("\" or "/") is written as "/", the one the host knows. Only a directory
+// that this level opened is open while a deeper level works, so the walk holds at most one
+// directory per component of the word.
+int expand_level(char* pattern, PathBuffer& path, std::size_t write_at, ArgVector& args) {
+    // Copy the directory text and the literal start of the component with the first wildcard.
+    path.truncate(write_at);
+    char* component = pattern;             // where that component begins in pattern
+    std::size_t prefix_end = write_at;     // in path, behind the last separator before it
+    std::size_t wildcard_at = no_wildcard;  // in path, where its first wildcard went
+    bool dot_seen = false;                  // a "." behind the first wildcard, in the component
+    char* scan = pattern;
+    while (*scan != '\0') {
+        const auto c = static_cast<unsigned char>(*scan);
+        if (is_sjis_lead(c) && scan[1] != '\0') {
+            // Neither byte of a double-byte character is a separator or a wildcard.
+            if (wildcard_at == no_wildcard) path.append(std::string_view(scan, 2));
+            scan += 2;
+        } else if (wildcard_at != no_wildcard) {
+            // The rest of the component only tells whether the spec needs its ".".
+            if (is_separator(c)) break;
+            if (c == '.') dot_seen = true;
+            ++scan;
+        } else if (is_wildcard(c)) {
+            wildcard_at = path.length;
+            ++scan;
+        } else if (is_separator(c)) {
+            path.push('/');
+            ++scan;
+            component = scan;
+            prefix_end = path.length;
+        } else {
+            path.push(*scan);
+            ++scan;
+        }
+    }
+    char* const separator_at = scan;
+    const char separator = *scan;
+
+    // The search spec: what is copied, with "*.*" or "*" from the first wildcard on.
+    if (wildcard_at != no_wildcard) {
+        path.truncate(wildcard_at);
+        path.append(dot_seen ? "*.*" : "*");
+    }
+    const unsigned mask = separator != '\0' ? search_all : search_files;
+    SearchRecord record;
+    const char* name = find_first(path.data(), mask, record);
+    if (name == nullptr) return 0;
+
+    *separator_at = '\0';  // the component now ends where its separator stood
+    path.truncate(prefix_end);
+    int result = 0;
+    for (; name != nullptr; name = find_next(record)) {
+        if (name[0] == '.') continue;  // ".", ".." and hidden names never match
+        const int matched = match_wildcard(name, component);
+        if (matched < 0) {
+            result = -1;
+            break;
+        }
+        if (matched == 0) continue;
+        if (separator == '\0') {
+            append_name(args, path, prefix_end, name);
+        } else if ((record.attribute & attribute_directory) != 0) {
+            path.truncate(prefix_end);
+            path.append(name);
+            path.push('/');
+            if (expand_level(separator_at + 1, path, path.length, args) != 0) {
+                result = -1;
+                break;
+            }
+        }
+    }
+    *separator_at = separator;
+    return result;
+}
+
+}  // namespace
+
+int expand_wildcard(char* pattern, ArgVector& args) {
+    PathBuffer path(std::strlen(pattern) + 129);
+    return expand_level(pattern, path, 0, args);
+}

@@ -1,0 +1,64 @@
+#include "convert/convert_stream.hpp"
+
+#include <cstdio>
+
+#include "convert/char_table.hpp"
+#include "convert/converter.hpp"
+#include "convert/plain_scan.hpp"
+#include "driver/messages.hpp"
+#include "platform/terminal.hpp"
+
+namespace {
+
+// Input is read and output written in blocks of this size; the output block has the
+// converter's working room beyond it. Both are static: the converter allocates nothing.
+constexpr std::size_t block_size = 65536;
+unsigned char input_block[block_size];
+unsigned char output_block[block_size + converter_output_slack];
+
+void write_to_stdout(void*, const unsigned char* bytes, std::size_t count) {
+    if (std::fwrite(bytes, 1, count, stdout) != count) fatal_cant("write", "standard output", 1);
+}
+
+// Reads up to the end of the line, the end of the block or the end of the input.
+std::size_t read_line(std::FILE* input, unsigned char* block, std::size_t size) {
+    std::size_t count = 0;
+    for (int c; count < size && (c = getc_unlocked(input)) != EOF;) {
+        block[count++] = static_cast<unsigned char>(c);
+        if (c == '\n') break;
+    }
+    return count;
+}
+
+}  // namespace
+
+void prepare_conversion() {
+    build_char_table();
+    build_plain_scan();
+}
+
+ConvertResult convert_stream(std::FILE* input) {
+    Converter converter;
+    converter_start(converter, output_block, {write_to_stdout, nullptr});
+
+    // Text typed at a terminal, or read by someone watching a terminal, goes out line by line
+    // as it comes in; otherwise it moves in whole blocks.
+    if (is_terminal(fileno(stdout)) || is_terminal(fileno(input))) {
+        for (std::size_t count; (count = read_line(input, input_block, block_size)) > 0;) {
+            converter_feed(converter, {input_block, count});
+            if (input_block[count - 1] == '\n') {
+                converter_flush(converter);
+                if (std::fflush(stdout) != 0) fatal_cant("write", "standard output", 1);
+            }
+        }
+    } else {
+        for (std::size_t count = block_size; count == block_size;) {
+            count = std::fread(input_block, 1, block_size, input);
+            converter_feed(converter, {input_block, count});
+        }
+    }
+
+    // A read error ends the input as its end would; the output up to it still goes out.
+    converter_finish(converter);
+    return std::ferror(input) ? ConvertResult::read_error : ConvertResult::done;
+}

@@ -1,0 +1,250 @@
+#include "convert/plain_scan.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+#include "convert/char_table.hpp"
+#include "convert/sjis.hpp"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define COLFIT_HAVE_AVX2_KERNEL 1
+#endif
+
+PlainScan plain_scan;
+
+namespace {
+
+constexpr unsigned trail_low = 0x40;    // the bitmaps cover the second bytes 0x40 to 0xBF
+constexpr unsigned trail_count = 0x80;
+
+bool processor_has_kernel() {
+#ifdef COLFIT_HAVE_AVX2_KERNEL
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+// The kernel tests a few byte classes at once; it fits when the rules use no more than it can
+// test: one range of one-byte characters with rules, at most two lead bytes with rules (their
+// second bytes in 0x40 to 0xBF), blank-like characters under one lead byte only, and blank,
+// LF and CR without rules of their own.
+bool derive_plain_scan(PlainScan& scan) {
+    const CharTable& table = char_table;
+    scan = PlainScan{};
+
+    int low = -1, high = -1;
+    for (int b = 0; b < 256; ++b) {
+        if (table.kinds[1][b] != CharKind::rule) continue;
+        if (low < 0) low = b;
+        high = b;
+    }
+    if (low < 0) low = high = 0x81;  // no such character: test a lead byte, never one alone
+    for (int b = low; b <= high; ++b) {
+        if (table.kinds[1][b] != CharKind::rule && !(low == 0x81 && high == 0x81)) return false;
+    }
+    scan.rule_low = static_cast<unsigned char>(low);
+    scan.rule_high = static_cast<unsigned char>(high);
+    if (table.kinds[1][' '] != CharKind::blank || table.kinds[1]['\n'] != CharKind::newline ||
+        table.kinds[1]['\r'] != CharKind::plain)
+        return false;
+
+    int leads = 0;
+    int blank_like_lead = -1;
+    for (int lead = 0; lead < 256; ++lead) {
+        if (table.kinds[1][lead] != CharKind::lead) continue;
+        if (leads == 2) return false;
+        const std::uint8_t* codes = table.pair_codes[table.lead_rows[lead]];
+        for (unsigned second = 0; second < 256; ++second) {
+            std::uint8_t code = codes[second];
+            if (code == no_rule) continue;
+            if (second < trail_low || second >= trail_low + trail_count) return false;
+            unsigned bit = second - trail_low;
+            auto mask = static_cast<unsigned char>(1u << (bit % 8));
+            scan.trails[1][leads][bit / 8] |= mask;
+            if (code == stop_or_comma_code) continue;
+            scan.trails[0][leads][bit / 8] |= mask;
+            if (table.actions[code].blank_like) {
+                if (blank_like_lead >= 0 && blank_like_lead != lead) return false;
+                blank_like_lead = lead;
+            }
+        }
+        scan.leads[leads++] = static_cast<unsigned char>(lead);
+    }
+    for (int b = 0; b < 256; ++b) {
+        if (table.kinds[1][b] == CharKind::rule && table.actions[table.single_codes[b]].blank_like)
+            return false;
+    }
+    if (leads == 0) scan.leads[0] = 0x81;  // no such lead: its empty bitmaps find nothing
+    if (leads < 2) {
+        scan.leads[1] = scan.leads[0];
+        std::memcpy(scan.trails[0][1], scan.trails[0][0], 16);
+        std::memcpy(scan.trails[1][1], scan.trails[1][0], 16);
+    }
+    // Without blank-like characters, LF stands in: it already ends runs of blanks.
+    scan.blank_like_lead = static_cast<unsigned char>(blank_like_lead >= 0 ? blank_like_lead : '\n');
+    return true;
+}
+
+#ifdef COLFIT_HAVE_AVX2_KERNEL
+
+#define COLFIT_AVX2 __attribute__((target("avx2,bmi,lzcnt")))
+
+// Bytes in [low, high] (unsigned), in two instructions: x - low + 0x80 compares as a signed
+// byte below high - low - 0x7F exactly when x - low is at most high - low.
+COLFIT_AVX2 inline __m256i in_range(__m256i x, unsigned char low, unsigned char high) {
+    __m256i shifted = _mm256_add_epi8(x, _mm256_set1_epi8(static_cast<char>(0x80 - low)));
+    return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(high - low - 0x7F)), shifted);
+}
+
+COLFIT_AVX2 inline std::uint64_t bits_of(__m256i low_half, __m256i high_half) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(low_half)) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high_half)))
+               << 32;
+}
+
+// The byte classes of one half block (32 bytes) that the block test needs.
+struct HalfClasses {
+    __m256i lead;       // lead bytes, whether or not they begin a character here
+    __m256i blank;      // 0x20
+    __m256i line_end;   // LF
+    __m256i run_stop;   // LF, CR and the lead of the blank-like characters
+    __m256i attention;  // one-byte characters with a rule; leads of double-byte ones
+};
+
+struct KernelConstants {
+    __m256i trails_a, trails_b;  // bitmaps of second bytes, in both lanes
+    __m256i bit_of;              // 1 << (n % 8) for n = 0..15
+    __m256i lead_a, lead_b, blank_like_lead;
+    unsigned char rule_low, rule_high;
+};
+
+COLFIT_AVX2 inline HalfClasses classify(const KernelConstants& k, const unsigned char* at) {
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    HalfClasses h;
+    h.lead = _mm256_or_si256(in_range(bytes, 0x81, 0x9F), in_range(bytes, 0xE0, 0xFC));
+    h.blank = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '));
+    h.line_end = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
+    h.run_stop = _mm256_or_si256(
+        _mm256_or_si256(h.line_end, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'))),
+        _mm256_cmpeq_epi8(bytes, k.blank_like_lead));
+
+    // Second bytes 0x40 to 0xBF index the bitmaps (byte (t - 0x40) / 8, bit (t - 0x40) % 8);
+    // outside that range the index has its top bit set and the lookup gives 0.
+    __m256i offset = _mm256_sub_epi8(next, _mm256_set1_epi8(static_cast<char>(trail_low)));
+    __m256i index = _mm256_or_si256(
+        _mm256_and_si256(_mm256_srli_epi16(offset, 3), _mm256_set1_epi8(0x0F)),
+        _mm256_and_si256(offset, _mm256_set1_epi8(static_cast<char>(0x80))));
+    __m256i bit = _mm256_shuffle_epi8(k.bit_of, _mm256_and_si256(offset, _mm256_set1_epi8(7)));
+    __m256i row = _mm256_or_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi8(bytes, k.lead_a), _mm256_shuffle_epi8(k.trails_a, index)),
+        _mm256_and_si256(_mm256_cmpeq_epi8(bytes, k.lead_b), _mm256_shuffle_epi8(k.trails_b, index)));
+    __m256i pair_rule = _mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit);
+    h.attention = _mm256_or_si256(pair_rule, in_range(bytes, k.rule_low, k.rule_high));
+    return h;
+}
+
+// The lead bytes that begin a character, given the lead bytes of a block that begins with a
+// character: in a run of lead bytes every other one begins a character, counting from the
+// run's first, which always does.
+inline std::uint64_t leads_beginning_characters(std::uint64_t lead) {
+    constexpr std::uint64_t even = 0x5555555555555555ULL;
+    std::uint64_t run_starts = lead & ~(lead << 1);
+    std::uint64_t runs_from_even = ((lead + (run_starts & even)) ^ lead) & lead;
+    std::uint64_t runs_from_odd = lead & ~runs_from_even;
+    return (runs_from_even & even) | (runs_from_odd & ~even);
+}
+
+// The first blank of the first run of blanks that a plain copy must not take: one that reaches
+// a line end, a CR or a blank-like character, or runs past the block (the converter decides
+// those); 64 when there is none.
+inline unsigned first_unsafe_run(std::uint64_t blanks, std::uint64_t stops, unsigned char after,
+                                 unsigned char blank_like_lead) {
+    bool after_stops = after == '\n' || after == '\r' || after == blank_like_lead;
+    std::uint64_t next_blank = (blanks >> 1) | (static_cast<std::uint64_t>(after == ' ') << 63);
+    std::uint64_t next_stop = (stops >> 1) | (static_cast<std::uint64_t>(after_stops) << 63);
+    std::uint64_t run_ends = blanks & ~next_blank;
+    std::uint64_t unsafe = (run_ends & next_stop) | (blanks & next_blank & (1ULL << 63));
+    if (unsafe == 0) return 64;
+    unsigned end = static_cast<unsigned>(__builtin_ctzll(unsafe));
+    std::uint64_t run_starts = blanks & ~(blanks << 1) & (~0ULL >> (63 - end));
+    return 63 - static_cast<unsigned>(__builtin_clzll(run_starts));
+}
+
+template <bool columns_agree>
+COLFIT_AVX2 ScanStop scan_blocks(const unsigned char* in, const unsigned char* in_end,
+                                 unsigned char* out, const unsigned char* out_limit, bool align,
+                                 bool punct) {
+    const PlainScan& scan = plain_scan;
+    KernelConstants k;
+    k.trails_a = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan.trails[punct][0])));
+    k.trails_b = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan.trails[punct][1])));
+    k.bit_of = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2,
+                                4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    k.lead_a = _mm256_set1_epi8(static_cast<char>(scan.leads[0]));
+    k.lead_b = _mm256_set1_epi8(static_cast<char>(scan.leads[1]));
+    k.blank_like_lead = _mm256_set1_epi8(static_cast<char>(scan.blank_like_lead));
+    k.rule_low = scan.rule_low;
+    k.rule_high = scan.rule_high;
+
+    while (in_end - in >= scan_window && out <= out_limit) {
+        HalfClasses low = classify(k, in);
+        HalfClasses high = classify(k, in + 32);
+
+        std::uint64_t lead_starts = leads_beginning_characters(bits_of(low.lead, high.lead));
+        std::uint64_t starts = ~(lead_starts << 1);
+        std::uint64_t stop = bits_of(low.attention, high.attention) & starts;
+        if (columns_agree) {
+            if (align) {
+                std::uint64_t blanks = bits_of(low.blank, high.blank) & starts;
+                unsigned first = first_unsafe_run(blanks, bits_of(low.run_stop, high.run_stop),
+                                                  in[64], scan.blank_like_lead);
+                if (first < 64) stop |= 1ULL << first;
+            }
+        } else {
+            __m256i low_work = align ? _mm256_or_si256(low.line_end, low.blank) : low.line_end;
+            __m256i high_work = align ? _mm256_or_si256(high.line_end, high.blank) : high.line_end;
+            stop |= bits_of(low_work, high_work) & starts;
+        }
+
+        // The block goes out whole; only the bytes up to the first stop count.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)));
+        // A character that begins at byte 63 ends in the next block: leave it for that one.
+        unsigned limit = 64 - static_cast<unsigned>(lead_starts >> 63);
+        unsigned taken = stop != 0 ? static_cast<unsigned>(__builtin_ctzll(stop)) : 64;
+        if (taken >= limit) taken = limit;
+        in += taken;
+        out += taken;
+        if (taken < 63) break;
+    }
+    return {in, out};
+}
+
+#endif
+
+}  // namespace
+
+void build_plain_scan() {
+    PlainScan scan;
+    bool fits = derive_plain_scan(scan);
+    plain_scan = scan;
+    plain_scan.usable = fits && processor_has_kernel();
+}
+
+ScanStop scan_plain(const unsigned char* in, const unsigned char* in_end, unsigned char* out,
+                    const unsigned char* out_limit, bool columns_agree, bool align, bool punct) {
+#ifdef COLFIT_HAVE_AVX2_KERNEL
+    if (columns_agree) return scan_blocks<true>(in, in_end, out, out_limit, align, punct);
+    return scan_blocks<false>(in, in_end, out, out_limit, align, punct);
+#else
+    (void)in_end, (void)out_limit, (void)columns_agree, (void)align, (void)punct;
+    return {in, out};
+#endif
+}

@@ -1,0 +1,246 @@
+// The argument splitter: word syntax, the two word buffers, the vector and entry 0.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "args/args_memory.hpp"
+#include "args/word_reader.hpp"
+#include "tests/args_support.hpp"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+struct SplitCase {
+    std::string text;
+    Words words;
+};
+
+std::string shown(const Words& words) {
+    std::string out;
+    for (const auto& word : words) {
+        out += '[';
+        out += show_bytes(word);
+        out += ']';
+    }
+    return out;
+}
+
+std::string numbered(std::size_t i) {
+    std::string word = "w";
+    word += std::to_string(i);
+    return word;
+}
+
+class SplitTest : public ::testing::Test {
+  protected:
+    InEmptyDirectory in_empty_directory;  // wildcard words find nothing and stay literal
+};
+
+TEST_F(SplitTest, TextBecomesWords) {
+    const SplitCase cases[] = {
+        // Separators: blanks, tabs and line feeds, around and between words.
+        {" a  b\tc ", {"a", "b", "c"}},
+        {"a\nb\n\nc", {"a", "b", "c"}},
+        {"", {}},
+        {"   \t  ", {}},
+        {"\n\n", {}},
+        // Quotes keep separators; stretches side by side join; no quote character is copied.
+        {"x'a b'y", {"xa by"}},
+        {"'a'\"b\"", {"ab"}},
+        {"'it''s'", {"its"}},
+        {"\"it's\" 'say \"hi\"'", {"it's", "say \"hi\""}},
+        {"'a\nb'", {"a\nb"}},
+        {"'\t'", {"\t"}},
+        // Empty words.
+        {"''", {""}},
+        {"\"\"", {""}},
+        {"a '' b", {"a", "", "b"}},
+        // A quote left open runs to the end of the text.
+        {"\"a b", {"a b"}},
+        {"'a \"b c", {"a \"b c"}},
+        {"a 'b  c  ", {"a", "b  c"}},
+        // Escapes: \" and \' outside and inside quotes, \{; other backslashes stay.
+        {"\\\"", {"\""}},
+        {"\\'x", {"'x"}},
+        {"'a\\'b'", {"a'b"}},
+        {"\"a\\\"b\"", {"a\"b"}},
+        {"\"a\\'b\"", {"a'b"}},
+        {"\\{a,b}", {"{a,b}"}},
+        {"a\\b c:\\dir\\", {"a\\b", "c:\\dir\\"}},
+        {"a\\\\b", {"a\\\\b"}},
+        {"a\\", {"a\\"}},
+        {"\\\\\"x y\"", {"\\\"x", "y"}},
+        // Wildcard words that find nothing are appended as typed, quotes removed.
+        {"'*.c'", {"*.c"}},
+        {"x{a,b}", {"x{a,b}"}},
+        {"'a b'*.none", {"a b*.none"}},
+        // A double-byte character is never syntax; a lead byte takes any byte but NUL.
+        {"\x81 b", {"\x81 b"}},
+        {"\x81\"b c", {"\x81\"b", "c"}},
+        {"\x81'b c", {"\x81'b", "c"}},
+        {"\x83\x5C\"a b\"",
+         {"\x83\x5C"
+          "a b"}},
+        {"\x83\x5C\\\"", {"\x83\x5C\""}},
+        {"a\x81", {"a\x81"}},
+        {"\x81", {"\x81"}},
+        {"a \x81\t", {"a", "\x81"}},
+        // The text ends at its first NUL; trailing carriage returns are trimmed.
+        {std::string("a\0b", 3), {"a"}},
+        {"a b\r\r", {"a", "b"}},
+        {"a \r \r", {"a"}},
+        // A carriage return inside the text is an ordinary byte here: the rule that it ends
+        // the argument text is the configuration text's (see the assembly tests).
+        {"a\rb c", {"a\rb", "c"}},
+        {"'x\ry'", {"x\ry"}},
+    };
+    for (const auto& c : cases) {
+        SplitResult result = split_text(c.text);
+        EXPECT_EQ(shown(result.words), shown(c.words)) << "text: " << show_bytes(c.text);
+        EXPECT_TRUE(result.well_formed) << show_bytes(c.text);
+    }
+}
+
+struct WordCase {
+    std::string text;
+    std::string word;
+    std::string pattern;
+    bool wildcard;
+    std::size_t consumed;  // bytes of text the word took
+};
+
+TEST(WordReader, LiteralAndPatternCopy) {
+    const WordCase cases[] = {
+        {"plain rest", "plain", "plain", false, 5},
+        {"{a,b}.c", "{a,b}.c",
+         "\x7F"
+         "a,b}.c",
+         true, 7},
+        {"\\{a,b}", "{a,b}", "{a,b}", false, 6},
+        {"'{a'", "{a", "{a", false, 4},
+        {"\"{\"x*", "{x*", "{x*", true, 5},
+        // A quoted wildcard character does not mark the word, but in a word marked by
+        // another one it stands in the pattern copy as typed.
+        {"'*'", "*", "*", false, 3},
+        {"'*'x?", "*x?", "*x?", true, 5},
+        {"[ab]", "[ab]", "[ab]", true, 4},
+        {"a\\*", "a\\*", "a\\*", true, 3},
+        // The byte after a lead byte is never a wildcard character.
+        {"\x81*", "\x81*", "\x81*", false, 2},
+        {"\x81{x", "\x81{x", "\x81{x", false, 3},
+        {"a{b c", "a{b",
+         "a\x7F"
+         "b",
+         true, 3},
+        {"'a b'\tc", "a b", "a b", false, 5},
+        {"x\ny", "x", "x", false, 1},
+    };
+    WordCopies copies = make_word_copies();
+    for (const auto& c : cases) {
+        bool wildcard = true;
+        const char* end = read_word(c.text.c_str(), copies, wildcard);
+        EXPECT_EQ(show_bytes(copies.word), show_bytes(c.word)) << show_bytes(c.text);
+        EXPECT_EQ(show_bytes(copies.pattern), show_bytes(c.pattern)) << show_bytes(c.text);
+        EXPECT_EQ(copies.length, c.word.size()) << show_bytes(c.text);
+        EXPECT_EQ(wildcard, c.wildcard) << show_bytes(c.text);
+        EXPECT_EQ(static_cast<std::size_t>(end - c.text.c_str()), c.consumed) << show_bytes(c.text);
+    }
+    release_word_copies(copies);
+}
+
+// Both buffers grow when the write position reaches their last byte: at 255 first, then at
+// every new end. A double-byte character written across such a point, and a brace whose
+// pattern byte lands behind it, must come out intact in both copies.
+TEST(WordReader, GrowsAcrossBufferBoundariesWithDoubleByteCharacters) {
+    WordCopies copies = make_word_copies();
+    for (std::size_t boundary : {std::size_t{256}, std::size_t{512}, std::size_t{1024}}) {
+        for (std::size_t at = boundary - 4; at <= boundary + 2; ++at) {
+            std::string word = std::string(at, 'a') + "\x82\xA0" + "{" + std::string(40, 'b');
+            std::string pattern = word;
+            pattern[at + 2] = '\x7F';
+            bool wildcard = false;
+            read_word((word + " next").c_str(), copies, wildcard);
+            ASSERT_EQ(std::string(copies.word, copies.length), word) << "at " << at;
+            ASSERT_EQ(std::string(copies.pattern, copies.length), pattern) << "at " << at;
+            ASSERT_EQ(copies.word[copies.length], '\0');
+            ASSERT_EQ(copies.pattern[copies.length], '\0');
+            EXPECT_TRUE(wildcard);
+        }
+    }
+    release_word_copies(copies);
+}
+
+TEST_F(SplitTest, LongWordsSurviveWhole) {
+    for (std::size_t length : {std::size_t{255}, std::size_t{256}, std::size_t{257},
+                               std::size_t{100'000}, std::size_t{1'000'000}}) {
+        std::string word(length, 'w');
+        word[length / 2] = '\x83';  // a double-byte character in the middle
+        word[length / 2 + 1] = '\x5C';
+        SplitResult result = split_text("a " + word + " z");
+        ASSERT_EQ(result.words.size(), 3u) << length;
+        EXPECT_EQ(result.words[1], word) << length;
+        EXPECT_EQ(result.words[2], "z");
+    }
+}
+
+// Entry 0 and 127 words fill the first 128 entries; the array grows and ends with exactly
+// count + 1 entries, the last null.
+TEST_F(SplitTest, VectorGrowsAndEndsWithNullEntry) {
+    for (std::size_t words : {std::size_t{126}, std::size_t{127}, std::size_t{128},
+                              std::size_t{300}, std::size_t{100'000}}) {
+        std::string text;
+        for (std::size_t i = 0; i < words; ++i) text += numbered(i) + " ";
+        SplitResult result = split_text(text);
+        ASSERT_EQ(result.words.size(), words);
+        EXPECT_TRUE(result.well_formed) << words;
+        EXPECT_EQ(result.words.front(), "w0");
+        EXPECT_EQ(result.words.back(), numbered(words - 1));
+    }
+}
+
+TEST_F(SplitTest, EntryZeroIsLowerCasedInPlace) {
+    std::vector<char> entry0 = {'C',    ':', '\\', 'T', 'O', 'O', 'L', 'S', '\\',
+                                '\x83', 'A', 'P',  '.', 'E', 'X', 'E', '\0'};
+    char text[] = " A B";
+    ArgVector args = split_arguments(text, entry0.data());
+    EXPECT_EQ(args.entries[0], entry0.data());
+    EXPECT_STREQ(entry0.data(),
+                 "c:\\tools\\\x83"
+                 "Ap.exe");
+    SplitResult result = take_vector(args);
+    EXPECT_EQ(shown(result.words), shown({"A", "B"}));  // words keep their case
+}
+
+TEST(LowerAscii, FoldsAsciiLettersAndStepsOverDoubleByteCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"ABC xyz 019@[`{", "abc xyz 019@[`{"},
+        {"\x83"
+         "A\x83"
+         "BC",
+         "\x83"
+         "A\x83"
+         "Bc"},              // the trail bytes 'A' and 'B' stay
+        {"A\x81", "a\x81"},  // a lead byte before NUL is ordinary
+        {"\xA0"
+         "A\xFD"
+         "B",
+         "\xA0"
+         "a\xFD"
+         "b"},  // not lead bytes
+        {"\x81\x81"
+         "A",
+         "\x81\x81"
+         "a"},
+        {"", ""},
+    };
+    for (const auto& [input, expected] : cases) {
+        std::vector<char> text(input.begin(), input.end());
+        text.push_back('\0');
+        EXPECT_EQ(lower_ascii(text.data()), text.data());
+        EXPECT_EQ(show_bytes(text.data()), show_bytes(expected));
+    }
+}
+
+}  // namespace

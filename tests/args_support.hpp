@@ -1,0 +1,61 @@
+// Helpers for the argument layer's tests: running the splitter in-process and taking its
+// vector apart again.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "args/arg_vector.hpp"
+#include "args/split_arguments.hpp"
+#include "tests/process.hpp"
+
+// What split_arguments built: entry 0 and the words behind it.
+struct SplitResult {
+    std::string entry0;
+    std::vector<std::string> words;
+    bool well_formed = false;  // null entry behind the last, array of exactly count + 1
+};
+
+// Copies the vector's strings out and releases what it owns.
+inline SplitResult take_vector(ArgVector args) {
+    SplitResult result;
+    result.entry0 = args.entries[0];
+    for (std::size_t i = 1; i < args.count; ++i) {
+        result.words.emplace_back(args.entries[i]);
+        std::free(args.entries[i]);
+    }
+    result.well_formed = args.entries[args.count] == nullptr && args.capacity == args.count + 1;
+    std::free(args.entries);
+    return result;
+}
+
+// Runs split_arguments on a copy of text (which may hold NUL bytes; the first one ends it).
+inline SplitResult split_text(const std::string& text, std::string entry0 = "prog") {
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    std::vector<char> entry(entry0.begin(), entry0.end());
+    entry.push_back('\0');
+    SplitResult result = take_vector(split_arguments(buffer.data(), entry.data()));
+    return result;
+}
+
+// Makes an empty directory the working directory for the life of the object, so that a
+// wildcard word never meets a file of the test's own directory.
+struct InEmptyDirectory {
+    TempDir dir;
+    std::string previous;
+    InEmptyDirectory() {
+        char* cwd = getcwd(nullptr, 0);
+        previous = cwd != nullptr ? cwd : "/";
+        std::free(cwd);
+        if (chdir(dir.path.c_str()) != 0) std::abort();
+    }
+    ~InEmptyDirectory() {
+        if (chdir(previous.c_str()) != 0) std::abort();
+    }
+    InEmptyDirectory(const InEmptyDirectory&) = delete;
+    InEmptyDirectory& operator=(const InEmptyDirectory&) = delete;
+};

@@ -1,0 +1,217 @@
+// The rule table, its index and the narrowing of the parentheses.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "convert/char_table.hpp"
+#include "convert/narrow_parentheses.hpp"
+#include "convert/rule_index.hpp"
+#include "convert/rule_table.hpp"
+#include "convert/sjis.hpp"
+#include "tests/convert_support.hpp"
+
+namespace {
+
+int row_number(const WidthRule* row) { return row == nullptr ? -1 : static_cast<int>(row - rule_table); }
+
+struct LookupCase {
+    const char* what;
+    unsigned char first, second;
+    int row;  // -1: no rule
+};
+
+const LookupCase lookup_cases[] = {
+    {"full-width space", 0x81, 0x40, 0},
+    {"half-width ka", 0xB6, 0x00, 118},
+    {"ka with the voiced mark is no key", 0xB6, 0xDE, -1},
+    // Chain 0x00.
+    {"full-width equals", 0x81, 0x81, 30},
+    {"full-width b", 0x82, 0x82, 68},
+    // Chain 0xC1.
+    {"half-width chi", 0xC1, 0x00, 129},
+    // Chain 0xD0, three rows.
+    {"full-width 3", 0x82, 0x52, 20},
+    {"full-width low line", 0x81, 0x51, 65},
+    {"half-width mi", 0xD0, 0x00, 144},
+    // No rule.
+    {"ASCII A", 0x41, 0x00, -1},
+    {"code after full-width z", 0x82, 0x9B, -1},
+    {"ideographic full stop is only a replacement", 0x81, 0x42, -1},
+    {"wave dash", 0x81, 0x60, -1},
+    {"lead byte with a second byte of 0", 0x81, 0x00, -1},
+    {"one-byte source needs a second byte of 0", 0xB1, 0x01, -1},
+    // Ends of the ranges.
+    {"full-width 0", 0x82, 0x4F, 17},
+    {"full-width 9", 0x82, 0x58, 26},
+    {"full-width A", 0x82, 0x60, 34},
+    {"full-width Z", 0x82, 0x79, 59},
+    {"full-width a", 0x82, 0x81, 67},
+    {"full-width z", 0x82, 0x9A, 92},
+    {"overline", 0x81, 0x50, 96},
+    {"half-width full stop", 0xA1, 0x00, 97},
+    {"half-width semi-voiced mark", 0xDF, 0x00, 159},
+};
+
+class RuleIndexTest : public ::testing::Test {
+protected:
+    UseFlags defaults{ConvertFlags{}};
+};
+
+TEST_F(RuleIndexTest, FindRuleAnswersByTheFirstTwoBytes) {
+    for (const LookupCase& c : lookup_cases) {
+        EXPECT_EQ(row_number(find_rule(c.first, c.second)), c.row) << c.what;
+    }
+}
+
+TEST_F(RuleIndexTest, EverySourceFindsItsOwnRow) {
+    for (std::size_t i = 0; i < rule_count; ++i) {
+        const char* source = rule_table[i].source.text;
+        auto first = static_cast<unsigned char>(source[0]);
+        auto second = static_cast<unsigned char>(source[1]);
+        EXPECT_EQ(row_number(find_rule(first, second)), static_cast<int>(i)) << "row " << i;
+    }
+}
+
+TEST_F(RuleIndexTest, ChainsHoldTheirRowsInTableOrderUnderTheirKey) {
+    std::array<int, 4> chains_with{};
+    int nodes = 0;
+    for (unsigned key = 0; key < 256; ++key) {
+        int length = 0;
+        int last_row = -1;
+        for (const RuleNode* node = rule_index.heads[key]; node != nullptr; node = node->next) {
+            const char* source = node->rule->source.text;
+            EXPECT_EQ(rule_key(static_cast<unsigned char>(source[0]),
+                               static_cast<unsigned char>(source[1])),
+                      key);
+            EXPECT_GT(row_number(node->rule), last_row) << "chain " << key;
+            last_row = row_number(node->rule);
+            ++length;
+        }
+        ASSERT_LE(length, 3) << "chain " << key;
+        ++chains_with[length];
+        nodes += length;
+    }
+    EXPECT_EQ(nodes, 160);
+    EXPECT_EQ(chains_with[0], 256 - 117);
+    EXPECT_EQ(chains_with[1], 76);
+    EXPECT_EQ(chains_with[2], 39);
+    EXPECT_EQ(chains_with[3], 2);
+}
+
+TEST_F(RuleIndexTest, SharedChainsInOrder) {
+    auto rows_of = [](unsigned key) {
+        std::vector<int> rows;
+        for (const RuleNode* n = rule_index.heads[key]; n != nullptr; n = n->next)
+            rows.push_back(row_number(n->rule));
+        return rows;
+    };
+    EXPECT_EQ(rows_of(0x00), (std::vector<int>{30, 68}));
+    EXPECT_EQ(rows_of(0xC1), (std::vector<int>{0, 129}));
+    EXPECT_EQ(rows_of(0xD0), (std::vector<int>{20, 65, 144}));
+}
+
+TEST(RuleTable, KanaRowsAndTheirForms) {
+    EXPECT_STREQ(rule_table[118].voiced.text, "\x83\x4B");        // ｶ ガ
+    EXPECT_EQ(rule_table[118].semi_voiced.text, nullptr);
+    EXPECT_STREQ(rule_table[115].voiced.text, "\x83\x94");        // ｳ ヴ
+    EXPECT_STREQ(rule_table[138].semi_voiced.text, "\x83\x70");   // ﾊ パ
+    EXPECT_STREQ(rule_table[156].replacement.text, "\x83\x8F");   // ﾜ ワ
+    EXPECT_STREQ(rule_table[112].replacement.text, "\x81\x5B");   // ｰ ー
+    int voiced = 0, semi_voiced = 0;
+    for (std::size_t i = 0; i < rule_count; ++i) {
+        voiced += rule_table[i].voiced.text != nullptr;
+        semi_voiced += rule_table[i].semi_voiced.text != nullptr;
+    }
+    EXPECT_EQ(voiced, 1 + 15 + 5);  // rows 115, 118 to 132, 138 to 142
+    EXPECT_EQ(semi_voiced, 5);
+    const WidthRule& end = rule_table[rule_count];
+    EXPECT_EQ(end.source.text, nullptr);
+    EXPECT_EQ(end.replacement.text, nullptr);
+}
+
+// The row and its texts as bytes, to compare rows before and after narrowing.
+std::string row_image(const WidthRule& row) {
+    std::string image;
+    for (const RuleText* t : {&row.source, &row.replacement, &row.voiced, &row.semi_voiced}) {
+        image += t->text == nullptr ? std::string("<none>") : std::string(t->text);
+        image += '/';
+        image += std::to_string(t->width);
+        image += ';';
+    }
+    return image;
+}
+
+TEST(NarrowParentheses, SwitchesTheTwoRowsAndNothingElse) {
+    UseFlags wide{ConvertFlags{}};
+    WidthRule* left = find_rule(0x81, 0x69);
+    WidthRule* right = find_rule(0x81, 0x6A);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_STREQ(left->replacement.text, " (");
+    EXPECT_EQ(left->replacement.width, 2);
+    EXPECT_STREQ(right->replacement.text, ") ");
+    EXPECT_EQ(right->replacement.width, 2);
+    std::vector<std::string> before;
+    for (std::size_t i = 0; i <= rule_count; ++i) before.push_back(row_image(rule_table[i]));
+
+    narrow_parentheses();
+
+    EXPECT_STREQ(left->replacement.text, "(");
+    EXPECT_EQ(left->replacement.width, 1);
+    EXPECT_STREQ(right->replacement.text, ")");
+    EXPECT_EQ(right->replacement.width, 1);
+    EXPECT_STREQ(left->source.text, "\x81\x69");
+    EXPECT_EQ(left->voiced.text, nullptr);
+    for (std::size_t i = 0; i <= rule_count; ++i) {
+        if (&rule_table[i] == left || &rule_table[i] == right) continue;
+        EXPECT_EQ(row_image(rule_table[i]), before[i]) << "row " << i;
+    }
+    restore_rule_table();
+    EXPECT_STREQ(left->replacement.text, " (");
+}
+
+TEST(NarrowParenthesesDeathTest, MissingRowEndsWithTheSearchLine) {
+    UseFlags defaults{ConvertFlags{}};
+    EXPECT_EXIT(
+        {
+            rule_table[9].source.text = "\x81\x01";  // the left parenthesis is gone
+            narrow_parentheses();
+        },
+        ::testing::ExitedWithCode(1), "^colfit: can't search `\x81\x69'\\.\n$");
+    EXPECT_EXIT(
+        {
+            rule_table[10].source.text = "\x81\x01";
+            narrow_parentheses();
+        },
+        ::testing::ExitedWithCode(1), "^colfit: can't search `\x81\x6A'\\.\n$");
+}
+
+// The converter's own lookup agrees with find_rule for every character it can form.
+TEST(CharTable, AgreesWithFindRuleForEveryCharacter) {
+    for (const ConvertFlags& flags : {ConvertFlags{}, ConvertFlags{true, false, false}}) {
+        UseFlags use{flags};
+        for (int first = 0; first < 256; ++first) {
+            auto f = static_cast<unsigned char>(first);
+            int seconds = is_sjis_lead(f) ? 256 : 1;
+            for (int second = 0; second < seconds; ++second) {
+                auto s = static_cast<unsigned char>(second);
+                std::uint8_t code = char_code(f, s);
+                int derived = code == no_rule || code == stop_or_comma_code ? -1 : code - 1;
+                ASSERT_EQ(derived, row_number(find_rule(f, s)))
+                    << std::hex << first << " " << second << " " << describe(flags);
+                ASSERT_EQ(code == stop_or_comma_code, is_stop_or_comma(f, s) && derived < 0);
+            }
+        }
+        const RuleAction& left = char_table.actions[char_code(0x81, 0x69)];
+        EXPECT_EQ(left.replacement.length, flags.wide_paren ? 2 : 1);
+        EXPECT_EQ(left.replacement.width, flags.wide_paren ? 2 : 1);
+        EXPECT_TRUE(char_table.actions[char_code(0x81, 0x40)].blank_like);
+        EXPECT_TRUE(char_table.actions[char_code(0xA1, 0)].stop_or_comma);
+        EXPECT_TRUE(char_table.actions[char_code(0xB6, 0)].kana);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include "tests/convert_support.hpp"
+
+#include <algorithm>
+#include <span>
+
+#include "convert/convert_stream.hpp"
+#include "convert/converter.hpp"
+#include "convert/narrow_parentheses.hpp"
+#include "convert/rule_index.hpp"
+#include "convert/rule_table.hpp"
+#include "driver/options.hpp"
+#include "tests/process.hpp"
+
+std::vector<ConvertFlags> all_flag_combinations() {
+    std::vector<ConvertFlags> all;
+    for (int bits = 0; bits < 8; ++bits)
+        all.push_back({(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0});
+    return all;
+}
+
+std::string describe(const ConvertFlags& flags) {
+    std::string name;
+    name += flags.align ? "align" : "-";
+    name += flags.punct_align ? " punct" : " -";
+    name += flags.wide_paren ? " wide" : " -";
+    return name;
+}
+
+std::vector<std::string> options_for(const ConvertFlags& flags) {
+    std::vector<std::string> words;
+    if (flags.punct_align) words.push_back("-p");  // sets align too
+    if (!flags.align) words.push_back("-n");       // after -p: punct stays, align goes
+    if (!flags.wide_paren) words.push_back("-1");
+    return words;
+}
+
+namespace {
+
+void prepare(const ConvertFlags& flags) {
+    static const bool index_built = (build_rule_index(), true);
+    (void)index_built;
+    opt_align = flags.align ? 1 : 0;
+    opt_punct_align = flags.punct_align ? 1 : 0;
+    opt_wide_paren = flags.wide_paren ? 1 : 0;
+    restore_rule_table();
+    if (!flags.wide_paren) narrow_parentheses();
+    prepare_conversion();
+}
+
+void append_to_string(void* context, const unsigned char* bytes, std::size_t count) {
+    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), count);
+}
+
+}  // namespace
+
+UseFlags::UseFlags(const ConvertFlags& flags) { prepare(flags); }
+UseFlags::~UseFlags() { prepare(ConvertFlags{}); }
+
+std::string convert_in_memory(std::string_view input, const FeedPlan& plan) {
+    std::string output;
+    std::vector<unsigned char> block(plan.output_block + converter_output_slack);
+    Converter converter;
+    converter_start(converter, block, {append_to_string, &output});
+    converter.use_block_scan = converter.use_block_scan && plan.block_scan;
+
+    auto bytes = std::span(reinterpret_cast<const unsigned char*>(input.data()), input.size());
+    std::size_t next_size = 0;
+    while (!bytes.empty()) {
+        std::size_t size = bytes.size();
+        if (!plan.chunk_sizes.empty()) {
+            size = std::min(size, plan.chunk_sizes[next_size++ % plan.chunk_sizes.size()]);
+        }
+        // Each chunk in a buffer of its own, so that reading past it is caught.
+        std::vector<unsigned char> chunk(bytes.begin(), bytes.begin() + static_cast<long>(size));
+        converter_feed(converter, chunk);
+        if (plan.flush_each_chunk) converter_flush(converter);
+        bytes = bytes.subspan(size);
+    }
+    converter_finish(converter);
+    return output;
+}
+
+std::string first_difference(std::string_view expected, std::string_view actual) {
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+    std::size_t from = at < 16 ? 0 : at - 16;
+    return "first difference at byte " + std::to_string(at) + "\n  expected ..." +
+           show_bytes(expected.substr(from, 48)) + "\n  actual   ..." +
+           show_bytes(actual.substr(from, 48));
+}

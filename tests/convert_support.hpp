@@ -1,0 +1,46 @@
+// Helpers shared by the converter's tests: the three option flags of a conversion, preparing
+// the rules for them, and running the production converter in memory in chunks of chosen sizes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ConvertFlags {
+    bool align = true;        // opt_align
+    bool punct_align = false;  // opt_punct_align
+    bool wide_paren = true;   // opt_wide_paren
+};
+
+// All eight combinations, and a short name for messages ("align punct wide", "- - -").
+std::vector<ConvertFlags> all_flag_combinations();
+std::string describe(const ConvertFlags& flags);
+
+// The options that give these flags on the command line.
+std::vector<std::string> options_for(const ConvertFlags& flags);
+
+// Sets the option flags and the parentheses rows for flags and prepares the converter, as the
+// driver does at start (the index is built once per process). The destructor restores the
+// defaults.
+class UseFlags {
+public:
+    explicit UseFlags(const ConvertFlags& flags);
+    ~UseFlags();
+    UseFlags(const UseFlags&) = delete;
+    UseFlags& operator=(const UseFlags&) = delete;
+};
+
+// How the production converter is run in memory.
+struct FeedPlan {
+    std::vector<std::size_t> chunk_sizes;  // sizes of the chunks fed, repeated; empty: all at once
+    bool block_scan = true;                // let the block kernel run (when the processor has it)
+    std::size_t output_block = 65536;      // bytes handed to the sink at a time
+    bool flush_each_chunk = false;         // hand the output over after every chunk
+};
+
+// Converts input as one stream with the production converter under the current flags.
+std::string convert_in_memory(std::string_view input, const FeedPlan& plan = {});
+
+// Where two outputs part, with the bytes around that point, for failure messages.
+std::string first_difference(std::string_view expected, std::string_view actual);

@@ -1,0 +1,119 @@
+#!/bin/sh
+# Checks the manual page: it renders without a single warning through groff and man, and
+# the rendered text shows the options and the messages as the program really writes them
+# (the messages are taken from the built program itself).
+# usage: docs_manpage.sh MANPAGE [COLFIT_BINARY]
+# Exits 77 (skipped) when groff is not installed.
+set -u
+page=$1
+binary=${2:-}
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+if ! command -v groff >/dev/null 2>&1; then
+    echo "groff is not installed; skipping (install groff-base or groff)"
+    exit 77
+fi
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export LC_ALL=C.UTF-8
+
+# Every warning category on; any output on standard error is a fault.
+if ! groff -man -Tutf8 -ww -z "$page" 2>"$scratch/groff.err" || [ -s "$scratch/groff.err" ]; then
+    fail "groff reports:"
+    cat "$scratch/groff.err"
+fi
+if command -v man >/dev/null 2>&1; then
+    if ! MANWIDTH=80 MANPAGER=cat man --warnings -l "$page" >"$scratch/man.out" \
+        2>"$scratch/man.err" || [ -s "$scratch/man.err" ]; then
+        fail "man -l reports:"
+        cat "$scratch/man.err"
+    fi
+    [ -s "$scratch/man.out" ] || fail "man -l rendered nothing"
+else
+    echo "note: man is not installed; checked with groff only"
+fi
+
+# The plain text as a terminal shows it (no bold, no underline).
+groff -man -Tutf8 -P-cbou -rLL=80n "$page" >"$scratch/page.txt" 2>/dev/null
+rendered=$scratch/page.txt
+
+# has TEXT WHY: the rendered page holds TEXT byte for byte on one line.
+has() {
+    grep -qF -- "$1" "$rendered" || fail "$2: the page lacks '$1'"
+}
+
+# Each option as an item of its own, with an ASCII hyphen.
+for option in -/ -V -1 -2 -f -h -n -p; do
+    grep -qE -- "^       $option( |$)" "$rendered" ||
+        fail "option $option has no item of its own"
+done
+has 'colfit [-/V12fhnp] [--] [file...]' synopsis
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS OPERANDS 'CONFIGURATION FILE' WORDS PATTERNS \
+    ENVIRONMENT 'EXIT STATUS' DIAGNOSTICS EXAMPLES; do
+    grep -qx -- "$section" "$rendered" || fail "section $section is missing"
+done
+has 'iconv -f UTF-8 -t CP932 in.txt | colfit | iconv -f CP932 -t UTF-8' 'UTF-8 pipeline'
+has 'PREFIX/bin/colfit.cfg' 'configuration file'
+has 'XARGS' environment
+has 'NO_SORT' environment
+
+# The messages, in the forms the page gives them: "name" for the program path, "file" for
+# the operand.
+has "name: can't open \`file'." diagnostics
+has "name: can't read \`file'." diagnostics
+has "name: can't write \`standard output'." diagnostics
+has "name: memory exhausted." diagnostics
+has "name: illegal option -- c" diagnostics
+has "name: can't search \`paren'." diagnostics
+has "xargs: not enought mem" diagnostics
+
+# The same messages as the built program writes them.
+if [ -n "$binary" ]; then
+    "$binary" -V </dev/null 2>"$scratch/v.err" >/dev/null
+    version_line=$(head -n 1 "$scratch/v.err")
+    [ -n "$version_line" ] || fail "the program wrote no version line"
+    has "$version_line" "version line of the program"
+
+    "$binary" -h </dev/null 2>"$scratch/h.err" >/dev/null
+    [ $? -eq 1 ] || fail "-h does not exit with status 1"
+    usage_line=$(cat "$scratch/h.err")
+    has "$usage_line" "usage line of the program"
+
+    "$binary" -x </dev/null 2>"$scratch/x.err" >/dev/null
+    illegal=$(head -n 1 "$scratch/x.err" | sed "s|^$binary|name|; s|x\$|c|")
+    has "$illegal" "illegal-option line of the program"
+
+    "$binary" "$scratch/none" </dev/null 2>"$scratch/o.err" >/dev/null
+    cant_open=$(sed "s|^$binary|name|; s|$scratch/none|file|" "$scratch/o.err")
+    has "$cant_open" "open failure of the program"
+fi
+
+# The example of the column rule is what the program makes of it.
+if [ -n "$binary" ] && command -v iconv >/dev/null 2>&1; then
+    example() {  # the indented block of the page that follows the line beginning with $1
+        awk -v from="$1" '
+            { line = $0; gsub(/ +/, " ", line) }
+            !on && index(line, " " from) == 1 { on = 1; next }
+            on && /^           [^ ]/ { print substr($0, 12); seen = 1; next }
+            on && seen && /[^ ]/ { exit }' "$rendered"
+    }
+    example 'For example' >"$scratch/example.in"
+    example 'colfit writes them as' >"$scratch/example.want"
+    if [ ! -s "$scratch/example.in" ] || [ ! -s "$scratch/example.want" ]; then
+        fail "the example of the column rule is not found in the page"
+    else
+        iconv -f UTF-8 -t CP932 "$scratch/example.in" | "$binary" |
+            iconv -f CP932 -t UTF-8 >"$scratch/example.got"
+        cmp -s "$scratch/example.got" "$scratch/example.want" || {
+            fail "the program converts the example otherwise than the page shows:"
+            cat "$scratch/example.got"
+        }
+    fi
+fi
+
+if [ "$failures" -ne 0 ]; then exit 1; fi
+echo "manual page: renders cleanly and shows what the program writes"
