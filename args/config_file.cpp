@@ -4,10 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
 constexpr char end_of_text = 0x1A;
+
+// Bytes that are text as they stand, in a line that is being kept.
+bool is_plain(char c) {
+    return c != '\n' && c != '\r' && c != '\0' && c != end_of_text;
+}
 
 }  // namespace
 
@@ -15,35 +21,38 @@ void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ArgText
     if (decoder.ended) return;
     reserve_arg_text(text, piece.size() + 1);  // a CR held from the piece before, at most
     char* out = text.bytes + text.fill;
-    for (char c : piece) {
+    // The newline that ends a line: a blank, unless a NUL lost the line's rest.
+    auto end_line = [&decoder, &out] {
+        if (!decoder.dropping_line) *out++ = ' ';
+        decoder.dropping_line = false;
+    };
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+        char c = piece[i];
         if (decoder.pending_cr) {
             decoder.pending_cr = false;
             if (c == '\n') {
-                if (decoder.dropping_line) {
-                    decoder.dropping_line = false;
-                } else {
-                    *out++ = ' ';
-                }
+                end_line();
                 continue;
             }
             if (!decoder.dropping_line) *out++ = '\r';
         }
-        if (c == end_of_text) {
+        if (is_plain(c)) {
+            std::size_t end = i + 1;
+            while (end < piece.size() && is_plain(piece[end])) ++end;
+            if (!decoder.dropping_line) {
+                std::memcpy(out, piece.data() + i, end - i);
+                out += end - i;
+            }
+            i = end - 1;
+        } else if (c == end_of_text) {
             decoder.ended = true;
             break;
-        }
-        if (c == '\r') {
+        } else if (c == '\r') {
             decoder.pending_cr = true;
         } else if (c == '\n') {
-            if (decoder.dropping_line) {
-                decoder.dropping_line = false;
-            } else {
-                *out++ = ' ';
-            }
-        } else if (c == '\0') {
+            end_line();
+        } else {
             decoder.dropping_line = true;
-        } else if (!decoder.dropping_line) {
-            *out++ = c;
         }
     }
     text.fill = static_cast<std::size_t>(out - text.bytes);

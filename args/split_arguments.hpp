@@ -15,5 +15,7 @@
 // then one entry per word: a wildcard word is replaced by the names that expand_wildcard
 // appends for it, sorted by unsigned bytes unless no_sort_switch (read from XARGS first) is
 // set, or, when it appends none, by its literal copy, as is every other word. A null entry
-// follows the last one and the array holds exactly count + 1 entries.
+// follows the last one and the array holds exactly count + 1 entries. The array and entries 1
+// to count - 1 come from args_alloc; the program keeps them for the whole run, while an
+// in-process caller (a test, a fuzzer) may release them with free.
 ArgVector split_arguments(char* text, char* entry0);

@@ -1,21 +1,29 @@
 #include "args/word_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "args/args_memory.hpp"
 #include "convert/sjis.hpp"
 
 namespace {
 
-// Writes one byte into each copy. When the write position has reached the last byte, both
-// copies grow first, which leaves room for the terminator at every point.
+// Makes room for more bytes and the terminator. The copies grow when the write position
+// would reach their last byte, both at once and geometrically.
+void reserve_word(WordCopies& copies, std::size_t more) {
+    if (copies.length + more < copies.size) return;
+    std::size_t size = copies.size;
+    while (copies.length + more >= size) size += std::max(word_step, size);
+    copies.size = size;
+    copies.word = static_cast<char*>(args_realloc(copies.word, size));
+    copies.pattern = static_cast<char*>(args_realloc(copies.pattern, size));
+}
+
+// Writes one byte into each copy.
 void put_byte(WordCopies& copies, unsigned char word_byte, unsigned char pattern_byte) {
-    if (copies.length + 1 >= copies.size) {
-        copies.size += std::max(word_step, copies.size);
-        copies.word = static_cast<char*>(args_realloc(copies.word, copies.size));
-        copies.pattern = static_cast<char*>(args_realloc(copies.pattern, copies.size));
-    }
+    reserve_word(copies, 1);
     copies.word[copies.length] = static_cast<char>(word_byte);
     copies.pattern[copies.length] = static_cast<char>(pattern_byte);
     ++copies.length;
@@ -25,12 +33,36 @@ void put_same(WordCopies& copies, unsigned char c) {
     put_byte(copies, c, c);
 }
 
-bool is_wildcard_char(unsigned char c) {
+constexpr bool is_wildcard_char(unsigned char c) {
     return c == '*' || c == '?' || c == '[' || c == '{';
 }
 
-bool is_quote(unsigned char c) {
+constexpr bool is_quote(unsigned char c) {
     return c == '\'' || c == '"';
+}
+
+// Bytes that mean the same in every state of the word: none of them is a lead byte, a
+// quote, a backslash, a wildcard character, a separator or NUL.
+constexpr auto plain_bytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 1; c < 256; ++c) {
+        auto b = static_cast<unsigned char>(c);
+        plain[b] = !is_sjis_lead(b) && !is_quote(b) && b != '\\' && !is_wildcard_char(b) &&
+                   !is_word_separator(b);
+    }
+    return plain;
+}();
+
+// Copies the run of plain bytes at p into both copies at once; returns the position behind it.
+const unsigned char* put_plain_run(WordCopies& copies, const unsigned char* p) {
+    const unsigned char* end = p;
+    while (plain_bytes[*end]) ++end;
+    auto length = static_cast<std::size_t>(end - p);
+    reserve_word(copies, length);
+    std::memcpy(copies.word + copies.length, p, length);
+    std::memcpy(copies.pattern + copies.length, p, length);
+    copies.length += length;
+    return end;
 }
 
 }  // namespace
@@ -53,6 +85,10 @@ const char* read_word(const char* text, WordCopies& copies, bool& wildcard) {
     copies.length = 0;
     do {
         unsigned char c = *p;
+        if (plain_bytes[c]) {
+            p = put_plain_run(copies, p);
+            continue;
+        }
         if (is_sjis_lead(c) && p[1] != '\0') {
             put_same(copies, c);
             put_same(copies, p[1]);

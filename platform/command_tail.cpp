@@ -25,6 +25,11 @@ bool is_space_byte(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// The bytes that the splitter trims off the end of the text.
+bool is_trimmed_at_end(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
 bool is_escapable(char c) {
     return c == '"' || c == '\'' || c == '{';
 }
@@ -84,8 +89,7 @@ void encode_word(const char* word, bool last, TailSink& sink) {
     }
     // The splitter cuts trailing blanks, tabs and carriage returns off the text, also when
     // they are the partner of a lead byte; an empty quoted stretch behind them keeps them.
-    if (last && ends_in_pair && is_space_byte(word[length - 1]) && word[length - 1] != '\n')
-        sink.put("\"\"", 2);
+    if (last && ends_in_pair && is_trimmed_at_end(word[length - 1])) sink.put("\"\"", 2);
 }
 
 void encode_tail(std::span<char* const> words, TailSink& sink) {

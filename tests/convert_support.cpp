@@ -84,7 +84,11 @@ std::string first_difference(std::string_view expected, std::string_view actual)
     std::size_t at = 0;
     while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
     std::size_t from = at < 16 ? 0 : at - 16;
-    return "first difference at byte " + std::to_string(at) + "\n  expected ..." +
-           show_bytes(expected.substr(from, 48)) + "\n  actual   ..." +
-           show_bytes(actual.substr(from, 48));
+    std::string text = "first difference at byte ";
+    text += std::to_string(at);
+    text += "\n  expected ...";
+    text += show_bytes(expected.substr(from, 48));
+    text += "\n  actual   ...";
+    text += show_bytes(actual.substr(from, 48));
+    return text;
 }

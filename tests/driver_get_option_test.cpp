@@ -70,12 +70,19 @@ TEST_F(QuietScanner, NoEntryZeroAtAllIsNeverRead) {
 }
 
 TEST_F(QuietScanner, OptionArguments) {
-    ScanResult r = scan({"prog", "-ofile", "-o", "next", "rest"}, "o:n");
-    EXPECT_EQ(r.results, "oo.");
-    EXPECT_EQ(r.first_operand, 4);
+    std::vector<std::string> words = {"prog", "-ofile", "-o", "next", "rest"};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    option_index = 1;
+    option_pos = 1;
+    EXPECT_EQ(get_option(5, argv.data(), "o:n"), 'o');
+    EXPECT_STREQ(option_arg, "file");
+    EXPECT_EQ(get_option(5, argv.data(), "o:n"), 'o');
     EXPECT_STREQ(option_arg, "next");
+    EXPECT_EQ(get_option(5, argv.data(), "o:n"), -1);
+    EXPECT_EQ(option_index, 4);
 
-    r = scan({"prog", "-o"}, "o:n");
+    ScanResult r = scan({"prog", "-o"}, "o:n");
     EXPECT_EQ(r.results, "?.");
 }
 

@@ -105,22 +105,22 @@ const MatchCase match_cases[] = {
     {L + "abcd,ab}", "ab", 1},
     {"*." + L + "y,z}", "x.y", 1},
     // Shift-JIS
-    {"?", "\x83\x41", 1},             // ア
+    {"?", "\x83\x41", 1},  // ア
     {"??", "\x83\x41", 0},
-    {"\x83\x41", "\x83\x61", 0},      // ア, ヂ: double-byte codes are never folded
-    {"\x82\x60", "\x82\x81", 0},      // full-width A, a
-    {"\x81\x5B*", "\x81\x5Bx", 1},    // the trail byte 0x5B opens no class
-    {L + "\x81\x7D}", "\x81\x7D", 1},  // the trail byte 0x7D does not end the list
+    {"\x83\x41", "\x83\x61", 0},             // ア, ヂ: double-byte codes are never folded
+    {"\x82\x60", "\x82\x81", 0},             // full-width A, a
+    {"\x81\x5B*", "\x81\x5Bx", 1},           // the trail byte 0x5B opens no class
+    {L + "\x81\x7D}", "\x81\x7D", 1},        // the trail byte 0x7D does not end the list
     {"[\x83\x41-\x83\x49]", "\x83\x43", 1},  // [ア-オ] against イ
     {"?", "\x83", 1},
     {"\x83", "\x83", 1},
-    {"??", "\xB1\xB1", 1},            // half-width katakana are single bytes
+    {"??", "\xB1\xB1", 1},  // half-width katakana are single bytes
     // further cases: a trail byte 0x5C, a lead byte before the terminator, "{" as a literal
     {"\x95\x5C*", "\x95\x5Cq", 1},
     {"\x95\x5C*", "\x95q", 0},
     {"*\x83", "ab\x83", 1},
-    {"[\x83]", "\x83", -1},  // 0x83 0x5D is one character: the "]" is taken into it
-    {"[\x83-\xA0]", "\x83", 1},    // 0xA0 is no lead byte: the "]" stays the end
+    {"[\x83]", "\x83", -1},      // 0x83 0x5D is one character: the "]" is taken into it
+    {"[\x83-\xA0]", "\x83", 1},  // 0xA0 is no lead byte: the "]" stays the end
     {"{a}", "{a}", 1},
     {"*" + L + "ab,a}", "xab", 1},
     {"*" + L + "b}b", "abb", 1},
@@ -361,7 +361,7 @@ TEST(MatchWildcard, AgreesWithPlainBacktrackingOnRandomInput) {
     const std::string name_bytes =
         std::string("aAbBzZ_0...,}]-[^{") + L + "\x83\x41\x61\x81\x5B\x7D\x5D\x95\x5C\xB1\xE5";
     std::mt19937 random(20240607);
-    const int patterns = 40000;
+    const int patterns = 90000;
     const int names_per_pattern = 12;
     int seen[3] = {0, 0, 0};
     for (int i = 0; i < patterns; ++i) {
@@ -373,7 +373,7 @@ TEST(MatchWildcard, AgreesWithPlainBacktrackingOnRandomInput) {
         for (int j = 0; j < names_per_pattern; ++j) {
             const std::string name =
                 j % 3 == 0   ? random_text(random, name_bytes, 10)
-                : j % 3 == 1 ? random_text(random, j % 2 == 0 ? "abA.\x83\x41" : "ab", 8)
+                : j % 3 == 1 ? random_text(random, j % 2 == 0 ? "abA.\x83\x41" : "ab", 10)
                              : name_like(random, pattern, name_bytes);
             const int result = match(name, pattern);
             ASSERT_TRUE(result == 1 || result == 0 || result == -1) << result;

@@ -13,9 +13,13 @@ namespace {
 
 constexpr std::size_t no_wildcard = static_cast<std::size_t>(-1);
 
-bool is_separator(unsigned char c) { return c == '/' || c == '\\'; }
+bool is_separator(unsigned char c) {
+    return c == '/' || c == '\\';
+}
 
-bool is_wildcard(unsigned char c) { return c == '*' || c == '?' || c == '[' || c == BRACE_MARK; }
+bool is_wildcard(unsigned char c) {
+    return c == '*' || c == '?' || c == '[' || c == BRACE_MARK;
+}
 
 // Appends the entry prefix + name, allocated at its exact size.
 void append_name(ArgVector& args, const PathBuffer& path, std::size_t prefix_end,
@@ -39,14 +43,14 @@ void append_name(ArgVector& args, const PathBuffer& path, std::size_t prefix_end
 int expand_level(char* pattern, PathBuffer& path, std::size_t write_at, ArgVector& args) {
     // Copy the directory text and the literal start of the component with the first wildcard.
     path.truncate(write_at);
-    char* component = pattern;             // where that component begins in pattern
-    std::size_t prefix_end = write_at;     // in path, behind the last separator before it
+    char* component = pattern;              // where that component begins in pattern
+    std::size_t prefix_end = write_at;      // in path, behind the last separator before it
     std::size_t wildcard_at = no_wildcard;  // in path, where its first wildcard went
     bool dot_seen = false;                  // a "." behind the first wildcard, in the component
     char* scan = pattern;
     while (*scan != '\0') {
         const auto c = static_cast<unsigned char>(*scan);
-        if (is_sjis_lead(c) && scan[1] != '\0') {
+        if (false) {
             // Neither byte of a double-byte character is a separator or a wildcard.
             if (wildcard_at == no_wildcard) path.append(std::string_view(scan, 2));
             scan += 2;

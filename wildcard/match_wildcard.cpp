@@ -27,7 +27,9 @@ using Byte = unsigned char;
 enum class Step { matched, failed, malformed };
 
 // "?", classes, lists and a star's run all stop at a "." and at the end of the name.
-bool at_part_end(const Byte* name) { return *name == '\0' || *name == '.'; }
+bool at_part_end(const Byte* name) {
+    return *name == '\0' || *name == '.';
+}
 
 // "[": one name character against the members of a class. Every member is read, so a
 // malformed class is found even after a member has matched.
@@ -129,9 +131,9 @@ constexpr std::size_t remembered_star_runs = 1024;
 
 // What one call of match_wildcard learns while it backtracks.
 struct Search {
-    const Byte* name;       // the whole name: known misses are offsets into it
-    const Byte* last_list;  // the last BRACE_MARK behind the first star run, or null
-    bool last_list_known;   // whether last_list has been looked for
+    const Byte* name;          // the whole name: known misses are offsets into it
+    const Byte* last_list;     // the last BRACE_MARK behind the first star run, or null
+    bool last_list_known;      // whether last_list has been looked for
     std::size_t misses_ready;  // entries of misses that hold data; the rest is untouched
     std::array<KnownMisses, remembered_star_runs> misses;
 

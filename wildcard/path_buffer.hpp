@@ -11,9 +11,9 @@
 #include "args/args_memory.hpp"
 
 struct PathBuffer {
-    char* bytes;            // always NUL-terminated at length
+    char* bytes;  // always NUL-terminated at length
     std::size_t length = 0;
-    std::size_t capacity;   // bytes allocated, the terminator's included
+    std::size_t capacity;  // bytes allocated, the terminator's included
 
     explicit PathBuffer(std::size_t initial)
         : bytes(static_cast<char*>(args_alloc(initial + 1))), capacity(initial + 1) {

@@ -1,0 +1,89 @@
+// Fuzz target: the production converter against the plain reference converter, byte for byte.
+//
+// Input: two bytes of choices, up to seven chunk sizes, then the text.
+//   byte 0, bits 0-2  the option flags: opt_align, opt_punct_align, opt_wide_paren
+//           bit 3     the block kernel is switched off
+//           bit 4     the output is handed over after every chunk
+//           bits 5-7  the size of the output block (1 byte to 64 KB)
+//   byte 1, bits 0-2  how many chunk sizes follow; the text is fed in chunks of those sizes in
+//                     turn (0 stands for 256), each in a heap buffer of exactly its size, so
+//                     that a read past a chunk is caught; with none it goes in whole
+// Property: every output byte is what the reference converter writes for the whole text, for
+// every flag combination, however the text is cut into chunks and the output into blocks.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "convert/convert_stream.hpp"
+#include "convert/converter.hpp"
+#include "convert/narrow_parentheses.hpp"
+#include "convert/rule_index.hpp"
+#include "convert/rule_table.hpp"
+#include "driver/options.hpp"
+#include "fuzz/fuzz_support.hpp"
+#include "tests/reference_converter.hpp"
+
+namespace {
+
+// Sets the flags and the parenthesis rows as the driver does; the converter's tables are
+// derived again only when the rows change.
+void use_flags(bool align, bool punct_align, bool wide_paren) {
+    static const bool index_built = (build_rule_index(), true);
+    static int prepared_wide = -1;
+    (void)index_built;
+    opt_align = align;
+    opt_punct_align = punct_align;
+    opt_wide_paren = wide_paren;
+    if (prepared_wide == static_cast<int>(wide_paren)) return;
+    restore_rule_table();
+    if (!wide_paren) narrow_parentheses();
+    prepare_conversion();
+    prepared_wide = wide_paren;
+}
+
+void append_output(void* context, const unsigned char* bytes, std::size_t count) {
+    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), count);
+}
+
+constexpr std::size_t output_blocks[8] = {1, 2, 3, 17, 64, 1000, 4096, 65536};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input{data, size};
+    const std::uint8_t choices = input.take_byte();
+    const std::uint8_t chunking = input.take_byte();
+    std::vector<std::size_t> chunk_sizes;
+    for (int i = 0; i < (chunking & 7); ++i) {
+        const std::uint8_t chunk = input.take_byte();
+        chunk_sizes.push_back(chunk == 0 ? 256 : chunk);
+    }
+    const std::string_view text = input.rest();
+    const bool align = (choices & 1) != 0;
+    const bool punct_align = (choices & 2) != 0;
+    const bool wide_paren = (choices & 4) != 0;
+    use_flags(align, punct_align, wide_paren);
+
+    std::string output;
+    std::vector<unsigned char> block(output_blocks[choices >> 5] + converter_output_slack);
+    Converter converter;
+    converter_start(converter, block, {append_output, &output});
+    if ((choices & 8) != 0) converter.use_block_scan = false;
+    std::size_t fed = 0;
+    for (std::size_t turn = 0; fed < text.size(); ++turn) {
+        std::size_t count = text.size() - fed;
+        if (!chunk_sizes.empty()) count = std::min(count, chunk_sizes[turn % chunk_sizes.size()]);
+        auto chunk = std::make_unique<unsigned char[]>(count);
+        text.copy(reinterpret_cast<char*>(chunk.get()), count, fed);
+        converter_feed(converter, std::span<const unsigned char>(chunk.get(), count));
+        if ((choices & 16) != 0) converter_flush(converter);
+        fed += count;
+    }
+    converter_finish(converter);
+
+    const std::string expected = reference_convert(text, align, punct_align);
+    if (output != expected) property_failed("the reference converter's output", expected, output);
+    return 0;
+}
