@@ -21,29 +21,50 @@ OutputText output_text(const RuleText& entry) {
     return out;
 }
 
-RuleAction action_of(const WidthRule& row) {
-    RuleAction action{};
-    action.replacement = output_text(row.replacement);
-    action.voiced = output_text(row.voiced);
-    action.semi_voiced = output_text(row.semi_voiced);
-    action.source_width = row.source.width;
-    action.kana = action.voiced.present || action.semi_voiced.present;
+RuleAction rule_of(const WidthRule& row) {
+    RuleAction rule{};
+    rule.replacement = output_text(row.replacement);
+    rule.voiced = output_text(row.voiced);
+    rule.semi_voiced = output_text(row.semi_voiced);
+    rule.source_width = row.source.width;
     const char* text = row.replacement.text;
-    action.blank_like = text[0] == ' ' && text[1] == ' ';
-    action.stop_or_comma = text[0] != '\0' && is_stop_or_comma(static_cast<unsigned char>(text[0]),
-                                                                static_cast<unsigned char>(text[1]));
+    rule.blank_like = text[0] == ' ' && text[1] == ' ';
+    rule.stop_or_comma = text[0] != '\0' && is_stop_or_comma(static_cast<unsigned char>(text[0]),
+                                                              static_cast<unsigned char>(text[1]));
+    return rule;
+}
+
+// The action of a character whose rule is code (0: none).
+CharAction action_of(std::uint8_t code) {
+    CharAction action{};
+    action.code = code;
+    if (code == 0) return action;  // copy
+    const RuleAction& rule = char_table.rules[code];
+    int gap = rule.source_width - rule.replacement.width;
+    if (rule.voiced.present || rule.semi_voiced.present) {
+        action.kind = ActionKind::kana;
+    } else if (rule.blank_like) {
+        action.kind = ActionKind::blank_like;
+    } else if (rule.replacement.length > sizeof action.bytes || gap < -128 || gap > 127) {
+        action.kind = ActionKind::long_text;
+    } else {
+        action.kind = rule.stop_or_comma ? ActionKind::text_stop : ActionKind::text;
+        action.length = static_cast<std::uint8_t>(rule.replacement.length);
+        action.gap = static_cast<std::int8_t>(gap);
+        std::memcpy(action.bytes, rule.replacement.padded, sizeof action.bytes);
+    }
     return action;
 }
 
 std::uint8_t code_of(const WidthRule* row) {
-    return row == nullptr ? no_rule : static_cast<std::uint8_t>(row - rule_table + 1);
+    return row == nullptr ? 0 : static_cast<std::uint8_t>(row - rule_table + 1);
 }
 
-// The row of pair_codes that holds the characters of a lead byte, taken when first needed.
-std::uint8_t lead_row(unsigned char lead) {
+// The row of pair_actions that holds the characters of a lead byte, taken when first needed.
+CharAction* lead_row(unsigned char lead) {
     CharTable& table = char_table;
     if (table.lead_rows[lead] == 0) table.lead_rows[lead] = static_cast<std::uint8_t>(table.rows_used++);
-    return table.lead_rows[lead];
+    return table.pair_actions[table.lead_rows[lead]];
 }
 
 }  // namespace
@@ -52,40 +73,46 @@ void build_char_table() {
     CharTable& table = char_table;
 
     // Start again from no rules at all.
-    for (int row = 0; row < table.rows_used; ++row) std::memset(table.pair_codes[row], 0, 256);
+    for (int row = 0; row < table.rows_used; ++row) {
+        for (CharAction& action : table.pair_actions[row]) action = CharAction{};
+    }
+    for (CharAction& action : table.single_actions) action = CharAction{};
     std::memset(table.lead_rows, 0, sizeof table.lead_rows);
-    std::memset(table.single_codes, 0, sizeof table.single_codes);
     table.rows_used = 1;
+
+    for (std::size_t i = 0; rule_table[i].source.text != nullptr; ++i)
+        table.rules[i + 1] = rule_of(rule_table[i]);
 
     // A character has a rule only if it is the source of a row, so asking find_rule about every
     // source answers for all characters; find_rule decides which row a character gets.
     for (std::size_t i = 0; rule_table[i].source.text != nullptr; ++i) {
-        table.actions[i + 1] = action_of(rule_table[i]);
         const char* source = rule_table[i].source.text;
         auto first = static_cast<unsigned char>(source[0]);
         auto second = static_cast<unsigned char>(first == 0 ? 0 : source[1]);
-        std::uint8_t code = code_of(find_rule(first, second));
+        CharAction action = action_of(code_of(find_rule(first, second)));
         if (is_sjis_lead(first)) {
-            table.pair_codes[lead_row(first)][second] = code;
+            lead_row(first)[second] = action;
         } else if (second == 0) {
-            table.single_codes[first] = code;
+            table.single_actions[first] = action;
         }
         // A two-byte source whose first byte is no lead byte is never read as one character.
     }
 
     // The ideographic full stop and comma start a run under opt_punct_align when copied.
     for (unsigned char second : {0x41, 0x42}) {
-        std::uint8_t& code = table.pair_codes[lead_row(0x81)][second];
-        if (code == no_rule) code = stop_or_comma_code;
+        CharAction& action = lead_row(0x81)[second];
+        if (action.code == 0) action.kind = ActionKind::copy_stop;
     }
 
-    for (int align = 0; align < 2; ++align) {
-        for (int b = 0; b < 256; ++b) {
+    for (int b = 0; b < 256; ++b) {
+        auto byte = static_cast<unsigned char>(b);
+        table.lead_actions[b] = table.pair_actions[table.lead_rows[b]];
+        for (int align = 0; align < 2; ++align) {
             CharKind kind = CharKind::plain;
-            if (is_sjis_lead(static_cast<unsigned char>(b))) {
+            if (is_sjis_lead(byte)) {
                 kind = table.lead_rows[b] != 0 ? CharKind::lead : CharKind::lead_plain;
-            } else if (table.single_codes[b] != no_rule) {
-                kind = CharKind::rule;
+            } else if (table.single_actions[b].code != 0) {
+                kind = CharKind::single;
             } else if (b == ' ' && align == 1) {
                 kind = CharKind::blank;
             } else if (b == '\n') {

@@ -1,6 +1,6 @@
 // The converter's per-character lookup, derived from find_rule once the rules are final (after
 // narrow_parentheses): what find_rule answers by walking a chain, this answers with one or two
-// array reads, together with the lengths and flags the converter needs for each rule.
+// array reads, in a compact form that tells the converter what to do with the character.
 #pragma once
 
 #include <cstdint>
@@ -13,20 +13,28 @@ enum class CharKind : std::uint8_t {
     blank,       // 0x20 while aligning: held back in a run
     newline,     // LF: the line ends, the columns start again
     lead_plain,  // a lead byte none of whose characters has a rule: the pair is copied
-    lead,        // a lead byte with rules for some second bytes: see pair_codes
-    rule,        // a one-byte character with a rule: see single_codes
+    lead,        // a lead byte with rules for some second bytes: see lead_actions
+    single,      // a one-byte character with a rule: see single_actions
 };
 
-// Rule codes: 0 means no rule, 1 to rule_count name rule_table[code - 1].
-inline constexpr std::uint8_t no_rule = 0;
-// A double-byte character without a rule that is the ideographic full stop or comma.
-inline constexpr std::uint8_t stop_or_comma_code = 255;
-static_assert(rule_count < stop_or_comma_code);
+// What to do with a character once it is known.
+enum class ActionKind : std::uint8_t {
+    copy,        // no rule: its bytes are copied
+    copy_stop,   // no rule, and it is the ideographic full stop or comma
+    text,        // write the replacement in bytes, add gap to the column difference
+    text_stop,   // the same, and the replacement is the full stop or comma
+    blank_like,  // the replacement begins with two blanks: it extends a run of blanks
+    kana,        // has voiced or semi-voiced forms: the next character decides
+    long_text,   // a replacement too long for bytes, or widths out of range: see actions
+};
 
-// The two bytes of the ideographic full stop "。" and comma "、".
-constexpr bool is_stop_or_comma(unsigned char first, unsigned char second) {
-    return first == 0x81 && (second == 0x42 || second == 0x41);
-}
+struct CharAction {
+    ActionKind kind;
+    std::uint8_t length;     // bytes of the replacement, for text and text_stop
+    std::int8_t gap;         // source width minus replacement width, for text and text_stop
+    std::uint8_t code;       // the rule: rule_table[code - 1]; 0 when there is none
+    unsigned char bytes[4];  // the replacement, zero-padded, for text and text_stop
+};
 
 // One text of a rule in the form the converter writes it.
 struct OutputText {
@@ -37,38 +45,43 @@ struct OutputText {
     const unsigned char* bytes;  // the text in the table
 };
 
-// What the converter does for a character that has a rule.
+// Everything the converter may need of a rule.
 struct RuleAction {
     OutputText replacement;
     OutputText voiced;
     OutputText semi_voiced;
     std::int16_t source_width;
-    bool kana;           // has a voiced or semi-voiced form: the kana case with its lookahead
-    bool blank_like;     // the replacement begins with two blanks: it extends a run of blanks
+    bool blank_like;     // the replacement begins with two blanks
     bool stop_or_comma;  // the replacement begins with "。" or "、"
 };
 
-inline constexpr int max_lead_rows = 129;  // row 0, all no_rule, plus one per lead byte
+inline constexpr int max_lead_rows = 129;  // row 0 for the leads without rules, one per lead
 
 struct CharTable {
-    CharKind kinds[2][256];           // by first byte; [0] without, [1] with opt_align
-    std::uint8_t single_codes[256];   // rule code of a one-byte character
-    std::uint8_t lead_rows[256];      // row of pair_codes for a lead byte, 0 when it has none
-    std::uint8_t pair_codes[max_lead_rows][256];  // rule code by lead row and second byte
-    RuleAction actions[rule_count + 1];           // by rule code; [0] unused
-    int rows_used;                                // lead rows filled, row 0 included
+    CharKind kinds[2][256];                           // by first byte; [1] with opt_align
+    CharAction single_actions[256];                   // one-byte characters
+    const CharAction* lead_actions[256];              // a lead byte's row, by second byte
+    CharAction pair_actions[max_lead_rows][256];      // the rows
+    RuleAction rules[rule_count + 1];                 // by rule code; [0] unused
+    std::uint8_t lead_rows[256];                      // row of each lead byte, 0 without rules
+    int rows_used;                                    // rows filled, row 0 included
 };
 
 extern CharTable char_table;
 
+// The two bytes of the ideographic full stop "。" and comma "、".
+constexpr bool is_stop_or_comma(unsigned char first, unsigned char second) {
+    return first == 0x81 && (second == 0x42 || second == 0x41);
+}
+
 // Fills char_table from find_rule and the rows it returns. Requires the rule index.
 void build_char_table();
 
-// The rule code for the character (first, second) as find_rule sees it; second is 0 for a
-// one-byte character and for a lead byte that ends the input.
-inline std::uint8_t char_code(unsigned char first, unsigned char second) {
-    if (char_table.kinds[1][first] == CharKind::lead ||
-        char_table.kinds[1][first] == CharKind::lead_plain)
-        return char_table.pair_codes[char_table.lead_rows[first]][second];
-    return second == 0 ? char_table.single_codes[first] : no_rule;
+// The action for the character (first, second) as the converter forms it: second is the byte
+// after a lead byte (0 when the input ends there) and 0 for any other byte.
+inline const CharAction& char_action(unsigned char first, unsigned char second) {
+    CharKind kind = char_table.kinds[1][first];
+    if (kind == CharKind::lead || kind == CharKind::lead_plain)
+        return char_table.lead_actions[first][second];
+    return char_table.single_actions[first];
 }

@@ -12,13 +12,17 @@ namespace {
 constexpr unsigned char voiced_mark = 0xDE;
 constexpr unsigned char semi_voiced_mark = 0xDF;
 
-// When the block kernel stopped at least this far on, it is tried again right after the
-// character that stopped it; otherwise the text is dense with work and the next
-// dense_stretch bytes go character by character.
-constexpr std::ptrdiff_t sparse_distance = 16;
-constexpr std::ptrdiff_t dense_stretch = 64;
+// Characters are converted in batches of at most this many input bytes between checks of
+// the output room: none writes more than 4 bytes per input byte outside a run of blanks.
+constexpr std::ptrdiff_t batch_bytes = 512;
+static_assert(4 * batch_bytes + 64 <= static_cast<std::ptrdiff_t>(converter_output_slack));
 
-bool is_rule_code(std::uint8_t code) { return code != no_rule && code != stop_or_comma_code; }
+// The block kernel is tried again right after a character that stopped it when it got at
+// least sparse_distance bytes far; otherwise the text is dense with work and the kernel waits
+// for a stretch of text that doubles each time it finds too little, up to max_stretch.
+constexpr std::ptrdiff_t sparse_distance = 16;
+constexpr std::ptrdiff_t min_stretch = 64;
+constexpr std::ptrdiff_t max_stretch = 1024;
 
 // Hands the sink whole blocks (all of the output when everything is set) and moves what is
 // left to the start of the block. Returns the new write position.
@@ -32,7 +36,7 @@ unsigned char* hand_over(Converter& c, unsigned char* out, bool everything) {
 }
 
 // Writes count copies of fill, or the bytes of text when it is not null, handing blocks over
-// as they fill up; for output of any length.
+// as they fill up: for output of any length.
 unsigned char* write_long(Converter& c, unsigned char* out, std::int64_t count, unsigned char fill,
                           const unsigned char* text) {
     unsigned char* const block_end = c.out_hand_at + converter_output_slack;
@@ -67,190 +71,248 @@ unsigned char* write_text(Converter& c, unsigned char* out, const OutputText& te
     return write_long(c, out, text.length, 0, text.bytes);
 }
 
+// Where the conversion stands while the bytes go by; the compiler keeps it in registers.
+struct Cursor {
+    const unsigned char* p;  // next input byte
+    unsigned char* out;      // next output byte
+    std::int64_t gap;        // in_column - out_column on the current line
+};
+
+// What follows a character.
+enum class Next {
+    character,  // the next character, as usual
+    run,        // a run of blanks is pending from here
+    hold,       // the character needs bytes beyond the chunk
+};
+
+// The settings of a call, read by every character.
+struct Setting {
+    Converter& converter;
+    const CharKind* kinds;
+    const unsigned char* end;  // end of the bytes at hand
+    bool final;                // the input ends at end
+    bool align;
+    bool punct;
+};
+
+// The rarer actions: a full stop or comma that may start a run, a blank-like character, a text
+// too long for the compact form. Kept out of line; the cursor comes and goes by value.
+struct Stepped {
+    Cursor cur;
+    Next next;
+};
+
+[[gnu::noinline]] Stepped act_rarely(const Setting& s, Cursor cur, const CharAction& action,
+                                     std::ptrdiff_t length) {
+    const unsigned char* const p = cur.p;
+    cur.p = p + length;
+    if (action.kind == ActionKind::copy_stop) {
+        std::memcpy(cur.out, p, 2);
+        cur.out += 2;
+        return {cur, s.punct ? Next::run : Next::character};
+    }
+    const RuleAction& rule = char_table.rules[action.code];
+    cur.gap += rule.source_width;
+    if (action.kind == ActionKind::blank_like && s.align) return {cur, Next::run};
+    cur.out = write_text(s.converter, cur.out, rule.replacement);
+    cur.gap -= rule.replacement.width;
+    return {cur, rule.stop_or_comma && s.punct ? Next::run : Next::character};
+}
+
+// Does what action says for the character of length bytes at cur.p.
+template <bool near_end>
+[[gnu::always_inline]] inline Next act(const Setting& s, Cursor& cur, const CharAction& action,
+                                       std::ptrdiff_t length) {
+    const unsigned char* const p = cur.p;
+    if (action.kind == ActionKind::text) {
+        std::memcpy(cur.out, action.bytes, sizeof action.bytes);
+        cur.out += action.length;
+        cur.gap += action.gap;
+        cur.p = p + length;
+        return Next::character;
+    }
+    if (action.kind == ActionKind::copy) {
+        cur.out[0] = p[0];
+        if (length == 2) cur.out[1] = p[1];
+        cur.out += length;
+        cur.p = p + length;
+        return Next::character;
+    }
+    if (action.kind == ActionKind::kana) {
+        // The kana case: the next character decides between the plain and the voiced forms.
+        if (near_end && s.end - p <= length && !s.final) return Next::hold;
+        const RuleAction& rule = char_table.rules[action.code];
+        unsigned char next = !near_end || s.end - p > length ? p[length] : 0;
+        const OutputText* form = &rule.replacement;
+        std::ptrdiff_t taken = length;
+        if (next == voiced_mark && rule.voiced.present) {
+            form = &rule.voiced;
+            ++taken;
+        } else if (next == semi_voiced_mark && rule.semi_voiced.present) {
+            form = &rule.semi_voiced;
+            ++taken;
+        }
+        // The source's columns and the mark's, less those written.
+        cur.gap += rule.source_width + (taken - length) - form->width;
+        cur.out = write_text(s.converter, cur.out, *form);
+        cur.p = p + taken;
+        return Next::character;
+    }
+    Stepped stepped = act_rarely(s, cur, action, length);
+    cur = stepped.cur;
+    return stepped.next;
+}
+
+// Converts the character at cur.p, outside a run of blanks. Unless near_end, at least three
+// bytes are at hand and nothing is checked against end.
+template <bool near_end>
+[[gnu::always_inline]] inline Next convert_char(const Setting& s, Cursor& cur) {
+    const unsigned char* const p = cur.p;
+    const unsigned char b = *p;
+    switch (s.kinds[b]) {
+        case CharKind::plain:
+            *cur.out++ = b;
+            cur.p = p + 1;
+            return Next::character;
+        case CharKind::newline:
+            cur.gap = 0;
+            *cur.out++ = b;
+            cur.p = p + 1;
+            return Next::character;
+        case CharKind::blank:
+            ++cur.gap;
+            cur.p = p + 1;
+            return Next::run;
+        case CharKind::lead_plain:
+            if (!near_end || s.end - p >= 2) {
+                std::memcpy(cur.out, p, 2);
+                cur.out += 2;
+                cur.p = p + 2;
+                return Next::character;
+            }
+            [[fallthrough]];
+        case CharKind::lead:
+            if (!near_end || s.end - p >= 2)
+                return act<near_end>(s, cur, char_table.lead_actions[b][p[1]], 2);
+            if (!s.final) return Next::hold;
+            // A lead byte that ends the input is a character by itself.
+            return act<near_end>(s, cur, char_table.lead_actions[b][0], 1);
+        case CharKind::single:
+            return act<near_end>(s, cur, char_table.single_actions[b], 1);
+    }
+    __builtin_unreachable();
+}
+
 // Converts the characters of [p, end); final: the input ends at end. A character that needs
 // bytes beyond end is held for the next chunk unless final.
 void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* const end,
                    const bool final) {
-    const CharKind* const kinds = char_table.kinds[c.align ? 1 : 0];
-    const bool align = c.align;
-    const bool punct = c.punct_align;
+    const Setting s{c, char_table.kinds[c.align ? 1 : 0], end, final, c.align, c.punct_align};
     unsigned char* const hand_at = c.out_hand_at;
-    const unsigned char* scan_from = c.use_block_scan ? p : end;  // try the kernel from here
+    const bool scan = c.use_block_scan;
+    const unsigned char* scan_from = p;  // the block kernel is tried again from here
+    std::ptrdiff_t stretch = min_stretch;
 
-    // The state, in locals while the bytes go by.
-    unsigned char* out = c.out;        // next output byte
-    std::int64_t gap = c.column_gap;   // in_column - out_column
-    bool pending = c.blank_pending;    // a run of blanks is held back
-
-    // The character at p.
-    unsigned char b = 0;
-    std::uint8_t code = no_rule;
-    std::ptrdiff_t length = 1;
+    Cursor cur{p, c.out, c.column_gap};
+    bool pending = c.blank_pending;  // a run of blanks is held back
 
     for (;;) {
-        // Characters outside a run of blanks.
+        // Characters outside a run of blanks, in batches.
         while (!pending) {
-            if (out > hand_at) out = hand_over(c, out, false);
-            if (p >= scan_from && end - p >= scan_window) {
-                const unsigned char* from = p;
-                ScanStop stop = scan_plain(p, end, out, hand_at, gap == 0, align, punct);
-                p = stop.in;
-                out = stop.out;
-                scan_from = p - from >= sparse_distance ? p + 1 : p + dense_stretch;
-                continue;
-            }
-            if (p == end) goto done;
-            b = *p;
-            switch (kinds[b]) {
-                case CharKind::plain:
-                    *out++ = b;
-                    ++p;
-                    continue;
-                case CharKind::newline:
-                    gap = 0;
-                    *out++ = b;
-                    ++p;
-                    continue;
-                case CharKind::blank:
-                    ++gap;
-                    ++p;
-                    pending = true;
-                    continue;
-                case CharKind::lead_plain:
-                    if (end - p >= 2) {
-                        out[0] = b;
-                        out[1] = p[1];
-                        out += 2;
-                        p += 2;
-                        continue;
-                    }
-                    [[fallthrough]];
-                case CharKind::lead:
-                    if (end - p >= 2) {
-                        code = char_table.pair_codes[char_table.lead_rows[b]][p[1]];
-                        length = 2;
-                    } else if (!final) {
-                        goto cut;
-                    } else {
-                        // A lead byte that ends the input is a character by itself.
-                        code = char_table.pair_codes[char_table.lead_rows[b]][0];
-                        length = 1;
-                    }
-                    break;
-                case CharKind::rule:
-                    code = char_table.single_codes[b];
-                    length = 1;
-                    break;
-            }
-
-            // A character without a rule: copied, and a full stop or comma may start a run.
-            if (!is_rule_code(code)) {
-                out[0] = b;
-                if (length == 2) out[1] = p[1];
-                out += length;
-                p += length;
-                if (code == stop_or_comma_code && punct) pending = true;
-                continue;
-            }
-
-            // The kana case: the next character decides between the plain and voiced forms.
-            const RuleAction& action = char_table.actions[code];
-            if (action.kana) {
-                if (end - p <= length && !final) goto cut;
-                gap += action.source_width;
-                unsigned char next = end - p > length ? p[length] : 0;
-                const OutputText* form = &action.replacement;
-                if (next == voiced_mark && action.voiced.present) {
-                    form = &action.voiced;
-                } else if (next == semi_voiced_mark && action.semi_voiced.present) {
-                    form = &action.semi_voiced;
+            if (cur.out > hand_at) cur.out = hand_over(c, cur.out, false);
+            std::ptrdiff_t left = end - cur.p;
+            if (scan && cur.p >= scan_from && left >= scan_window) {
+                const unsigned char* from = cur.p;
+                ScanStop stop = scan_plain(cur.p, end, cur.out, hand_at, cur.gap == 0, s.align,
+                                           s.punct);
+                cur.p = stop.in;
+                cur.out = stop.out;
+                if (cur.p - from >= sparse_distance) {
+                    scan_from = cur.p + 1;
+                    stretch = min_stretch;
+                } else {
+                    scan_from = cur.p + stretch;
+                    stretch = std::min(2 * stretch, max_stretch);
                 }
-                if (form != &action.replacement) {
-                    ++gap;  // the mark's column
-                    ++length;
+                continue;
+            }
+            if (left >= 3) {
+                std::ptrdiff_t batch = std::min(left - 2, batch_bytes);
+                if (scan && scan_from > cur.p) batch = std::min(batch, scan_from - cur.p);
+                const unsigned char* const batch_end = cur.p + batch;
+                while (cur.p < batch_end) {
+                    if (convert_char<false>(s, cur) == Next::run) {
+                        pending = true;
+                        break;
+                    }
                 }
-                out = write_text(c, out, *form);
-                gap -= form->width;
-                p += length;
                 continue;
             }
-
-            // The rule case.
-            gap += action.source_width;
-            p += length;
-            if (action.blank_like && align) {
-                pending = true;
-                continue;
-            }
-            out = write_text(c, out, action.replacement);
-            gap -= action.replacement.width;
-            if (action.stop_or_comma && punct) pending = true;
+            // The last bytes at hand.
+            if (left == 0) goto done;
+            Next next = convert_char<true>(s, cur);
+            if (next == Next::hold) goto cut;
+            pending = next == Next::run;
         }
 
         // A run of blanks is pending: blanks and blank-like characters extend it, a line end
         // drops it, anything else ends it with the blanks that bring the output to the input
-        // column.
+        // column, and is then converted as usual.
         while (pending) {
-            if (p == end) goto done;
-            b = *p;
-            if (b == ' ' && align) {
-                ++gap;
-                ++p;
+            if (cur.p == end) goto done;
+            unsigned char b = *cur.p;
+            if (b == ' ' && s.align) {
+                ++cur.gap;
+                ++cur.p;
                 continue;
             }
             if (b == '\n') {
-                gap = 0;
+                cur.gap = 0;
                 pending = false;
-                *out++ = b;
-                ++p;
+                *cur.out++ = b;
+                ++cur.p;
                 break;
             }
             if (b == '\r') {
-                if (end - p < 2 && !final) goto cut;
-                if (end - p >= 2 && p[1] == '\n') {
-                    gap = 0;
+                if (end - cur.p < 2 && !final) goto cut;
+                if (end - cur.p >= 2 && cur.p[1] == '\n') {
+                    cur.gap = 0;
                     pending = false;
-                    out[0] = '\r';
-                    out[1] = '\n';
-                    out += 2;
-                    p += 2;
+                    std::memcpy(cur.out, "\r\n", 2);
+                    cur.out += 2;
+                    cur.p += 2;
                     break;
                 }
-            } else if (align && kinds[b] != CharKind::plain) {
-                if (kinds[b] == CharKind::rule) {
-                    code = char_table.single_codes[b];
-                    length = 1;
-                } else if (end - p >= 2) {
-                    code = char_table.pair_codes[char_table.lead_rows[b]][p[1]];
-                    length = 2;
-                } else if (!final) {
-                    goto cut;
-                } else {
-                    code = char_table.pair_codes[char_table.lead_rows[b]][0];
-                    length = 1;
+            } else if (s.align && s.kinds[b] != CharKind::plain) {
+                const CharAction* action = &char_table.single_actions[b];
+                std::ptrdiff_t length = 1;
+                if (s.kinds[b] != CharKind::single) {
+                    if (end - cur.p < 2 && !final) goto cut;
+                    length = end - cur.p < 2 ? 1 : 2;
+                    action = &char_table.lead_actions[b][length == 2 ? cur.p[1] : 0];
                 }
-                if (is_rule_code(code) && char_table.actions[code].blank_like) {
-                    gap += char_table.actions[code].source_width;
-                    p += length;
+                if (action->kind == ActionKind::blank_like) {
+                    cur.gap += char_table.rules[action->code].source_width;
+                    cur.p += length;
                     continue;
                 }
             }
             pending = false;
-            if (gap > 0) {
-                out = write_blanks(c, out, gap);
-                gap = 0;
+            if (cur.gap > 0) {
+                cur.out = write_blanks(c, cur.out, cur.gap);
+                cur.gap = 0;
             }
         }
     }
 
 cut:
-    // The character at p needs bytes beyond this chunk.
-    c.held_count = static_cast<int>(end - p);
-    std::memcpy(c.held, p, static_cast<std::size_t>(c.held_count));
+    // The character at cur.p needs bytes beyond this chunk.
+    c.held_count = static_cast<int>(end - cur.p);
+    std::memcpy(c.held, cur.p, static_cast<std::size_t>(c.held_count));
 
 done:
-    c.out = out;
-    c.column_gap = gap;
+    c.out = cur.out;
+    c.column_gap = cur.gap;
     c.blank_pending = pending;
 }
 

@@ -36,13 +36,17 @@ bool derive_plain_scan(PlainScan& scan) {
 
     int low = -1, high = -1;
     for (int b = 0; b < 256; ++b) {
-        if (table.kinds[1][b] != CharKind::rule) continue;
+        if (table.kinds[1][b] != CharKind::single) continue;
+        if (table.single_actions[b].kind == ActionKind::blank_like) return false;
         if (low < 0) low = b;
         high = b;
     }
-    if (low < 0) low = high = 0x81;  // no such character: test a lead byte, never one alone
-    for (int b = low; b <= high; ++b) {
-        if (table.kinds[1][b] != CharKind::rule && !(low == 0x81 && high == 0x81)) return false;
+    if (low < 0) {
+        low = high = 0x81;  // no such character: test a lead byte, which never stands alone
+    } else {
+        for (int b = low; b <= high; ++b) {
+            if (table.kinds[1][b] != CharKind::single) return false;
+        }
     }
     scan.rule_low = static_cast<unsigned char>(low);
     scan.rule_high = static_cast<unsigned char>(high);
@@ -55,26 +59,22 @@ bool derive_plain_scan(PlainScan& scan) {
     for (int lead = 0; lead < 256; ++lead) {
         if (table.kinds[1][lead] != CharKind::lead) continue;
         if (leads == 2) return false;
-        const std::uint8_t* codes = table.pair_codes[table.lead_rows[lead]];
+        const CharAction* row = table.lead_actions[lead];
         for (unsigned second = 0; second < 256; ++second) {
-            std::uint8_t code = codes[second];
-            if (code == no_rule) continue;
+            ActionKind kind = row[second].kind;
+            if (kind == ActionKind::copy) continue;
             if (second < trail_low || second >= trail_low + trail_count) return false;
             unsigned bit = second - trail_low;
             auto mask = static_cast<unsigned char>(1u << (bit % 8));
             scan.trails[1][leads][bit / 8] |= mask;
-            if (code == stop_or_comma_code) continue;
+            if (kind == ActionKind::copy_stop) continue;
             scan.trails[0][leads][bit / 8] |= mask;
-            if (table.actions[code].blank_like) {
+            if (kind == ActionKind::blank_like) {
                 if (blank_like_lead >= 0 && blank_like_lead != lead) return false;
                 blank_like_lead = lead;
             }
         }
         scan.leads[leads++] = static_cast<unsigned char>(lead);
-    }
-    for (int b = 0; b < 256; ++b) {
-        if (table.kinds[1][b] == CharKind::rule && table.actions[table.single_codes[b]].blank_like)
-            return false;
     }
     if (leads == 0) scan.leads[0] = 0x81;  // no such lead: its empty bitmaps find nothing
     if (leads < 2) {

@@ -3,8 +3,8 @@
 // Input: one byte of choices, up to seven piece sizes, then the file's contents.
 //   byte 0, bits 0-2  how many piece sizes follow (each 1 to 255, 0 standing for 4096): the
 //                     contents are also decoded fed in pieces of those sizes in turn
-//           bits 3-7  all set: the contents are repeated to over 128 KB, for lines longer
-//                     than any read
+//           bits 3-7  all set: the contents are repeated to over 64 KB, for lines longer
+//                     than one read of the file, and the pieces are 64 times larger
 // Properties: the text read from a real file, the text decoded in pieces and the text of an
 // independent model of DOS text-mode line reading are the same bytes, NUL-terminated at their
 // length; the argument text built from the file is that text cut at its first carriage return,
@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string contents(input.rest());
     if ((choices >> 3) == 31 && !contents.empty()) {
-        while (contents.size() <= 128 * 1024) contents += contents;
+        while (contents.size() <= 65536) contents += contents;
+        for (std::size_t& piece : piece_sizes) piece *= 64;
     }
     const std::string expected = model_config_text(contents);
 

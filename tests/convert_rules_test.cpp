@@ -189,7 +189,8 @@ TEST(NarrowParenthesesDeathTest, MissingRowEndsWithTheSearchLine) {
         ::testing::ExitedWithCode(1), "^colfit: can't search `\x81\x6A'\\.\n$");
 }
 
-// The converter's own lookup agrees with find_rule for every character it can form.
+// The converter's own lookup agrees with find_rule for every character it can form, and says
+// what to do with it.
 TEST(CharTable, AgreesWithFindRuleForEveryCharacter) {
     for (const ConvertFlags& flags : {ConvertFlags{}, ConvertFlags{true, false, false}}) {
         UseFlags use{flags};
@@ -198,19 +199,30 @@ TEST(CharTable, AgreesWithFindRuleForEveryCharacter) {
             int seconds = is_sjis_lead(f) ? 256 : 1;
             for (int second = 0; second < seconds; ++second) {
                 auto s = static_cast<unsigned char>(second);
-                std::uint8_t code = char_code(f, s);
-                int derived = code == no_rule || code == stop_or_comma_code ? -1 : code - 1;
-                ASSERT_EQ(derived, row_number(find_rule(f, s)))
+                const CharAction& action = char_action(f, s);
+                ASSERT_EQ(action.code - 1, row_number(find_rule(f, s)))
                     << std::hex << first << " " << second << " " << describe(flags);
-                ASSERT_EQ(code == stop_or_comma_code, is_stop_or_comma(f, s) && derived < 0);
+                bool stop = is_stop_or_comma(f, s) && action.code == 0;
+                ASSERT_EQ(action.kind == ActionKind::copy_stop, stop);
+                if (action.kind == ActionKind::text) {
+                    const WidthRule& row = rule_table[action.code - 1];
+                    ASSERT_EQ(std::string(reinterpret_cast<const char*>(action.bytes),
+                                          action.length),
+                              row.replacement.text);
+                    ASSERT_EQ(action.gap, row.source.width - row.replacement.width);
+                }
             }
         }
-        const RuleAction& left = char_table.actions[char_code(0x81, 0x69)];
-        EXPECT_EQ(left.replacement.length, flags.wide_paren ? 2 : 1);
-        EXPECT_EQ(left.replacement.width, flags.wide_paren ? 2 : 1);
-        EXPECT_TRUE(char_table.actions[char_code(0x81, 0x40)].blank_like);
-        EXPECT_TRUE(char_table.actions[char_code(0xA1, 0)].stop_or_comma);
-        EXPECT_TRUE(char_table.actions[char_code(0xB6, 0)].kana);
+        const CharAction& left = char_action(0x81, 0x69);
+        EXPECT_EQ(left.kind, ActionKind::text);
+        EXPECT_EQ(left.length, flags.wide_paren ? 2 : 1);
+        EXPECT_EQ(left.gap, flags.wide_paren ? 0 : 1);
+        EXPECT_EQ(char_action(0x81, 0x40).kind, ActionKind::blank_like);
+        EXPECT_EQ(char_action(0xA1, 0).kind, ActionKind::text_stop);
+        EXPECT_EQ(char_action(0xB6, 0).kind, ActionKind::kana);
+        EXPECT_EQ(char_action(0xB1, 0).kind, ActionKind::text);
+        EXPECT_EQ(char_action(0x82, 0x60).gap, 1);
+        EXPECT_EQ(char_action(0xB1, 0).gap, -1);
     }
 }
 

@@ -55,21 +55,43 @@ std::vector<std::string> boundary_inputs() {
 }
 
 TEST(ConvertStream, LargeInputsThroughAPipe) {
+    UseFlags defaults{ConvertFlags{}};
+    for (const std::string& input : boundary_inputs()) {
+        std::string expected = reference_convert(input, true, false);
+        RunResult run = run_colfit({}, input);
+        ASSERT_EQ(run.status, 0);
+        ASSERT_EQ(run.err, "");
+        ASSERT_TRUE(run.out == expected) << first_difference(expected, run.out);
+    }
+}
+
+// The same inputs as file operands, one run per flag combination; each file is a stream of
+// its own.
+TEST(ConvertStream, LargeInputsAsOperandsUnderEveryFlagCombination) {
+    TempDir dir;
     const std::vector<std::string> inputs = boundary_inputs();
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        names.push_back(dir.file("in" + std::to_string(i)));
+        dir.write("in" + std::to_string(i), inputs[i]);
+    }
     for (const ConvertFlags& flags : all_flag_combinations()) {
         UseFlags use{flags};
-        for (std::size_t i = 0; i < inputs.size(); i += flags.align ? 1 : 5) {
-            std::string expected = reference_convert(inputs[i], flags.align, flags.punct_align);
-            RunResult run = run_colfit(options_for(flags), inputs[i]);
-            ASSERT_EQ(run.status, 0);
-            ASSERT_EQ(run.err, "");
-            ASSERT_EQ(run.out, expected) << "input " << i << " [" << describe(flags) << "]\n"
+        std::string expected;
+        for (const std::string& input : inputs)
+            expected += reference_convert(input, flags.align, flags.punct_align);
+        std::vector<std::string> words = options_for(flags);
+        words.insert(words.end(), names.begin(), names.end());
+        RunResult run = run_colfit(words);
+        ASSERT_EQ(run.status, 0);
+        ASSERT_EQ(run.err, "");
+        ASSERT_TRUE(run.out == expected) << describe(flags) << "\n"
                                          << first_difference(expected, run.out);
-        }
     }
 }
 
 TEST(ConvertStream, LargeFileAsOperandAndAsRedirectedInput) {
+    UseFlags defaults{ConvertFlags{}};
     TempDir dir;
     std::string text = report_text(1 << 20, 7);
     dir.write("big.txt", text);
@@ -90,6 +112,7 @@ TEST(ConvertStream, LargeFileAsOperandAndAsRedirectedInput) {
 // Every input starts at column 0 with no run and nothing held: what one input leaves pending
 // (blanks, a kana waiting for its mark, a lead byte, a CR) does not reach into the next.
 TEST(ConvertStream, EachInputStartsAfresh) {
+    UseFlags defaults{ConvertFlags{}};
     TempDir dir;
     const std::vector<std::string> texts = {"\x82\x60\x82\x61  ", "\xDE" "x  y", "\xB6",
                                             "\xDE\x81", "\x40\r", "\n\x82\x60 z"};
@@ -108,6 +131,7 @@ TEST(ConvertStream, EachInputStartsAfresh) {
 
 // Standard input named twice: the second time it is at its end and adds nothing.
 TEST(ConvertStream, StandardInputTwice) {
+    UseFlags defaults{ConvertFlags{}};
     std::string text = report_text(100000, 9);
     RunResult run = run_colfit({"-", "-"}, text);
     EXPECT_EQ(run.status, 0);

@@ -196,6 +196,19 @@ TEST(ExpandWildcard, ThreeHundredFilesGrowTheVectorByStepsOf128) {
     EXPECT_EQ(expansion.sorted().back(), "N1299.TXT");
 }
 
+// This host has no drive letters: a ":" is a byte of the name like any other.
+TEST(ExpandWildcard, ColonIsAnOrdinaryByte) {
+    TempDir dir;
+    dir.mkdir("c:");
+    add_file(dir, "c:a.c");
+    add_file(dir, "c:/B.C");
+    add_file(dir, "D.C");
+    InDirectory in(dir.path);
+    EXPECT_EQ(expand("c:*.c").sorted(), Names{"c:a.c"});
+    EXPECT_EQ(expand("c:/*.c").sorted(), Names{"c:/B.C"});
+    EXPECT_EQ(expand("*.c").sorted(), (Names{"D.C", "c:a.c"}));
+}
+
 // Names of 255 bytes, twelve directories deep: the path buffer grows far past its first size.
 TEST(ExpandWildcard, LongNamesAndDeepPaths) {
     TempDir dir;

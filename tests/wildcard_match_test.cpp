@@ -388,7 +388,6 @@ TEST(MatchWildcard, AgreesWithPlainBacktrackingOnRandomInput) {
         }
         ASSERT_FALSE(gave_malformed && gave_match) << "pattern " << show_bytes(pattern);
     }
-    std::printf("results -1/0/1: %d %d %d\n", seen[0], seen[1], seen[2]);
     // The mix reaches every outcome often enough to mean something.
     EXPECT_GT(seen[0], patterns / 20);
     EXPECT_GT(seen[2], patterns / 20);

@@ -50,7 +50,7 @@ int expand_level(char* pattern, PathBuffer& path, std::size_t write_at, ArgVecto
     char* scan = pattern;
     while (*scan != '\0') {
         const auto c = static_cast<unsigned char>(*scan);
-        if (false) {
+        if (is_sjis_lead(c) && scan[1] != '\0') {
             // Neither byte of a double-byte character is a separator or a wildcard.
             if (wildcard_at == no_wildcard) path.append(std::string_view(scan, 2));
             scan += 2;

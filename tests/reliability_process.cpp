@@ -1,0 +1,195 @@
+#include "tests/reliability_process.hpp"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+
+// Sets up the child and executes the program; never returns.
+[[noreturn]] void start_child(const FaultSpec& spec, int in_read, int out_write, int err_write,
+                              char** argv, char** envp) {
+    signal(SIGPIPE, spec.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    const RunSpec& run = spec.run;
+    int in_fd = in_read;
+    if (!run.stdin_path.empty()) in_fd = open(run.stdin_path.c_str(), O_RDONLY);
+    int out_fd = out_write;
+    if (!run.stdout_path.empty())
+        out_fd = open(run.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in_fd < 0 || out_fd < 0) _exit(126);
+    dup2(in_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_write, 2);
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    if (spec.no_stdin) close(0);
+    if (spec.no_stdout) close(1);
+    if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(126);
+    if (spec.as_nobody && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+        _exit(126);
+    if (spec.address_space) {
+        rlimit limit{*spec.address_space, *spec.address_space};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
+    alarm(spec.time_limit);  // kept across execve
+    execve(run.program.c_str(), argv, envp);
+    _exit(127);
+}
+
+void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+}  // namespace
+
+RunResult run_faulted(const FaultSpec& spec) {
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
+        pipe2(err_pipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    std::vector<char*> argv;
+    for (const auto& word : spec.run.argv) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    if (spec.run.env) {
+        for (const auto& entry : *spec.run.env) envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+    }
+
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0)
+        start_child(spec, in_pipe[0], out_pipe[1], err_pipe[1],
+                    spec.run.argv.empty() ? nullptr : argv.data(),
+                    spec.run.env ? envp.data() : environ);
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+
+    RunResult result;
+    int in_fd = in_pipe[1];
+    int out_fd = out_pipe[0];
+    int err_fd = err_pipe[0];
+    if (spec.stdout_reader_gone) {
+        close(out_fd);
+        out_fd = -1;
+    }
+    if (!spec.produce && (spec.run.close_stdin || spec.run.input.empty())) {
+        close(in_fd);
+        in_fd = -1;
+    }
+    if (in_fd >= 0) set_nonblocking(in_fd);
+
+    std::string pending;  // produced and not yet written
+    std::size_t input_at = 0;
+    std::vector<char> chunk(1 << 16);
+    // Writes what it can of the input; gives false at its end.
+    auto feed = [&]() {
+        for (;;) {
+            if (pending.empty()) {
+                if (spec.produce) {
+                    pending.resize(chunk.size());
+                    pending.resize(spec.produce(pending.data(), pending.size()));
+                } else if (input_at < spec.run.input.size()) {
+                    pending = spec.run.input.substr(input_at, chunk.size());
+                    input_at += pending.size();
+                }
+                if (pending.empty()) return false;
+            }
+            const ssize_t k = write(in_fd, pending.data(), pending.size());
+            if (k < 0) return errno == EAGAIN || errno == EINTR;  // false: the reader is gone
+            pending.erase(0, static_cast<std::size_t>(k));
+        }
+    };
+
+    while (out_fd >= 0 || err_fd >= 0) {
+        pollfd fds[3];
+        int n = 0;
+        if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
+        if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
+        if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
+        if (poll(fds, static_cast<nfds_t>(n), -1) < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("poll failed");
+        }
+        for (int i = 0; i < n; ++i) {
+            if (fds[i].revents == 0) continue;
+            if (fds[i].fd == in_fd) {
+                if (!feed()) {
+                    close(in_fd);
+                    in_fd = -1;
+                }
+                continue;
+            }
+            const bool is_out = fds[i].fd == out_fd;
+            int& fd = is_out ? out_fd : err_fd;
+            const ssize_t k = read(fd, chunk.data(), chunk.size());
+            if (k > 0) {
+                std::string_view bytes(chunk.data(), static_cast<std::size_t>(k));
+                if (!is_out) {
+                    result.err.append(bytes);
+                } else if (spec.consume) {
+                    spec.consume(bytes);
+                } else {
+                    result.out.append(bytes);
+                }
+            } else if (k == 0 || (errno != EAGAIN && errno != EINTR)) {
+                close(fd);
+                fd = -1;
+            }
+        }
+    }
+    if (in_fd >= 0) close(in_fd);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+bool built_with_address_sanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+bool can_run_as_nobody() { return geteuid() == 0; }
+
+std::size_t smallest_working_address_space() {
+    static const std::size_t smallest = [] {
+        auto works = [](std::size_t bytes) {
+            FaultSpec spec;
+            spec.run.argv = {COLFIT_BINARY};
+            spec.run.close_stdin = true;
+            spec.address_space = bytes;
+            RunResult result = run_faulted(spec);
+            return result.status == 0 && result.err.empty();
+        };
+        std::size_t low = 1 << 20, high = std::size_t{1} << 30;  // fails, works
+        if (!works(high)) throw std::runtime_error("colfit does not run in 1 GB");
+        while (high - low > 4096) {
+            const std::size_t middle = (low + high) / 2 / 4096 * 4096;
+            (works(middle) ? high : low) = middle;
+        }
+        return high;
+    }();
+    return smallest;
+}
