@@ -1,28 +1,13 @@
 #include "args/args_memory.hpp"
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <cstring>
 
 #include "convert/sjis.hpp"
-
-namespace {
-
-void write_raw(const char* bytes, std::size_t length) {
-    while (length > 0) {
-        ssize_t written = write(2, bytes, length);
-        if (written < 0) return;
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
-
-}  // namespace
+#include "platform/raw_write.hpp"
 
 void args_fatal(const char* message) {
-    write_raw("xargs: ", 7);
-    write_raw(message, std::strlen(message));
+    write_raw(2, "xargs: ");
+    write_raw(2, message);
     std::exit(1);
 }
 

@@ -1,8 +1,8 @@
 #include "driver/get_option.hpp"
 
-#include <unistd.h>
-
 #include <cstring>
+
+#include "platform/raw_write.hpp"
 
 int option_index = 1;
 int option_pos = 1;
@@ -12,22 +12,12 @@ char* option_arg = nullptr;
 
 namespace {
 
-// Raw, unbuffered writes to descriptor 2; a failed diagnostic write has nowhere to be reported.
-void write_raw(const char* bytes, std::size_t length) {
-    while (length > 0) {
-        ssize_t written = write(2, bytes, length);
-        if (written < 0) return;
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
-
 // Entry 0 (nothing when the vector has none), the text, then the character and a newline.
 void diagnose(int argc, char* const* argv, const char* text, int c) {
-    if (argc > 0 && argv[0] != nullptr) write_raw(argv[0], std::strlen(argv[0]));
-    write_raw(text, std::strlen(text));
+    if (argc > 0 && argv[0] != nullptr) write_raw(2, argv[0]);
+    write_raw(2, text);
     const char tail[2] = {static_cast<char>(c), '\n'};
-    write_raw(tail, 2);
+    write_raw(2, std::string_view(tail, 2));
 }
 
 // Moves past the character just examined, to the next word when this one is used up.

@@ -19,4 +19,6 @@ void fatal_cant(const char* verb, const char* object, int status) {
     std::exit(status);
 }
 
-void print_usage() { std::fprintf(stderr, "usage: %s [-/V12fhnp] file...\n", builtin_name); }
+void print_usage() {
+    std::fprintf(stderr, "usage: %s [-/V12fhnp] file...\n", builtin_name);
+}
