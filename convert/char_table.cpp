@@ -30,7 +30,7 @@ RuleAction rule_of(const WidthRule& row) {
     const char* text = row.replacement.text;
     rule.blank_like = text[0] == ' ' && text[1] == ' ';
     rule.stop_or_comma = text[0] != '\0' && is_stop_or_comma(static_cast<unsigned char>(text[0]),
-                                                              static_cast<unsigned char>(text[1]));
+                                                             static_cast<unsigned char>(text[1]));
     return rule;
 }
 
@@ -63,7 +63,8 @@ std::uint8_t code_of(const WidthRule* row) {
 // The row of pair_actions that holds the characters of a lead byte, taken when first needed.
 CharAction* lead_row(unsigned char lead) {
     CharTable& table = char_table;
-    if (table.lead_rows[lead] == 0) table.lead_rows[lead] = static_cast<std::uint8_t>(table.rows_used++);
+    if (table.lead_rows[lead] == 0)
+        table.lead_rows[lead] = static_cast<std::uint8_t>(table.rows_used++);
     return table.pair_actions[table.lead_rows[lead]];
 }
 

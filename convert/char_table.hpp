@@ -58,13 +58,13 @@ struct RuleAction {
 inline constexpr int max_lead_rows = 129;  // row 0 for the leads without rules, one per lead
 
 struct CharTable {
-    CharKind kinds[2][256];                           // by first byte; [1] with opt_align
-    CharAction single_actions[256];                   // one-byte characters
-    const CharAction* lead_actions[256];              // a lead byte's row, by second byte
-    CharAction pair_actions[max_lead_rows][256];      // the rows
-    RuleAction rules[rule_count + 1];                 // by rule code; [0] unused
-    std::uint8_t lead_rows[256];                      // row of each lead byte, 0 without rules
-    int rows_used;                                    // rows filled, row 0 included
+    CharKind kinds[2][256];                       // by first byte; [1] with opt_align
+    CharAction single_actions[256];               // one-byte characters
+    const CharAction* lead_actions[256];          // a lead byte's row, by second byte
+    CharAction pair_actions[max_lead_rows][256];  // the rows
+    RuleAction rules[rule_count + 1];             // by rule code; [0] unused
+    std::uint8_t lead_rows[256];                  // row of each lead byte, 0 without rules
+    int rows_used;                                // rows filled, row 0 included
 };
 
 extern CharTable char_table;

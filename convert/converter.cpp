@@ -71,6 +71,19 @@ unsigned char* write_text(Converter& c, unsigned char* out, const OutputText& te
     return write_long(c, out, text.length, 0, text.bytes);
 }
 
+// The blanks at the start of [p, end), eight at a time.
+std::ptrdiff_t count_blanks(const unsigned char* p, const unsigned char* end) {
+    const unsigned char* from = p;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        word ^= 0x2020202020202020ULL;
+        if (word != 0) return p - from + __builtin_ctzll(word) / 8;
+    }
+    while (p < end && *p == ' ') ++p;
+    return p - from;
+}
+
 // Where the conversion stands while the bytes go by; the compiler keeps it in registers.
 struct Cursor {
     const unsigned char* p;  // next input byte
@@ -203,6 +216,59 @@ template <bool near_end>
     __builtin_unreachable();
 }
 
+// A run of blanks is pending: blanks and blank-like characters extend it, a line end drops
+// it, anything else ends it with the blanks that bring the output to the input column and is
+// then converted as usual. Returns character once the run is over, run when the bytes at hand
+// end first, hold when the character at cur.p needs bytes beyond them to be decided.
+Next continue_run(const Setting& s, Cursor& cur) {
+    for (;;) {
+        if (cur.p == s.end) return Next::run;
+        const unsigned char b = *cur.p;
+        if (b == ' ' && s.align) {
+            std::ptrdiff_t blanks = count_blanks(cur.p, s.end);
+            cur.gap += blanks;
+            cur.p += blanks;
+            continue;
+        }
+        if (b == '\n') {
+            cur.gap = 0;
+            *cur.out++ = b;
+            ++cur.p;
+            return Next::character;
+        }
+        const std::ptrdiff_t left = s.end - cur.p;
+        if (b == '\r') {
+            // A CR LF pair is the newline; a CR alone is an ordinary character.
+            if (left < 2 && !s.final) return Next::hold;
+            if (left >= 2 && cur.p[1] == '\n') {
+                cur.gap = 0;
+                std::memcpy(cur.out, "\r\n", 2);
+                cur.out += 2;
+                cur.p += 2;
+                return Next::character;
+            }
+        } else if (s.align && s.kinds[b] != CharKind::plain) {
+            const CharAction* action = &char_table.single_actions[b];
+            std::ptrdiff_t length = 1;
+            if (s.kinds[b] != CharKind::single) {
+                if (left < 2 && !s.final) return Next::hold;
+                length = left < 2 ? 1 : 2;
+                action = &char_table.lead_actions[b][length == 2 ? cur.p[1] : 0];
+            }
+            if (action->kind == ActionKind::blank_like) {
+                cur.gap += char_table.rules[action->code].source_width;
+                cur.p += length;
+                continue;
+            }
+        }
+        if (cur.gap > 0) {
+            cur.out = write_blanks(s.converter, cur.out, cur.gap);
+            cur.gap = 0;
+        }
+        return Next::character;
+    }
+}
+
 // Converts the characters of [p, end); final: the input ends at end. A character that needs
 // bytes beyond end is held for the next chunk unless final.
 void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* const end,
@@ -217,92 +283,51 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
     bool pending = c.blank_pending;  // a run of blanks is held back
 
     for (;;) {
-        // Characters outside a run of blanks, in batches.
-        while (!pending) {
-            if (cur.out > hand_at) cur.out = hand_over(c, cur.out, false);
-            std::ptrdiff_t left = end - cur.p;
-            if (scan && cur.p >= scan_from && left >= scan_window) {
-                const unsigned char* from = cur.p;
-                ScanStop stop = scan_plain(cur.p, end, cur.out, hand_at, cur.gap == 0, s.align,
-                                           s.punct);
-                cur.p = stop.in;
-                cur.out = stop.out;
-                if (cur.p - from >= sparse_distance) {
-                    scan_from = cur.p + 1;
-                    stretch = min_stretch;
-                } else {
-                    scan_from = cur.p + stretch;
-                    stretch = std::min(2 * stretch, max_stretch);
-                }
-                continue;
-            }
-            if (left >= 3) {
-                std::ptrdiff_t batch = std::min(left - 2, batch_bytes);
-                if (scan && scan_from > cur.p) batch = std::min(batch, scan_from - cur.p);
-                const unsigned char* const batch_end = cur.p + batch;
-                while (cur.p < batch_end) {
-                    if (convert_char<false>(s, cur) == Next::run) {
-                        pending = true;
-                        break;
-                    }
-                }
-                continue;
-            }
-            // The last bytes at hand.
-            if (left == 0) goto done;
-            Next next = convert_char<true>(s, cur);
+        if (pending) {
+            Next next = continue_run(s, cur);
+            if (next == Next::run) goto done;
             if (next == Next::hold) goto cut;
-            pending = next == Next::run;
+            pending = false;
+        }
+        if (cur.out > hand_at) cur.out = hand_over(c, cur.out, false);
+        const std::ptrdiff_t left = end - cur.p;
+
+        // Plain text goes by blocks through the kernel.
+        if (scan && cur.p >= scan_from && left >= scan_window) {
+            const unsigned char* from = cur.p;
+            ScanStop stop =
+                scan_plain(cur.p, end, cur.out, hand_at, cur.gap == 0, s.align, s.punct);
+            cur.p = stop.in;
+            cur.out = stop.out;
+            if (cur.p - from >= sparse_distance) {
+                scan_from = cur.p + 1;
+                stretch = min_stretch;
+            } else {
+                scan_from = cur.p + stretch;
+                stretch = std::min(2 * stretch, max_stretch);
+            }
+            continue;
         }
 
-        // A run of blanks is pending: blanks and blank-like characters extend it, a line end
-        // drops it, anything else ends it with the blanks that bring the output to the input
-        // column, and is then converted as usual.
-        while (pending) {
-            if (cur.p == end) goto done;
-            unsigned char b = *cur.p;
-            if (b == ' ' && s.align) {
-                ++cur.gap;
-                ++cur.p;
-                continue;
-            }
-            if (b == '\n') {
-                cur.gap = 0;
-                pending = false;
-                *cur.out++ = b;
-                ++cur.p;
-                break;
-            }
-            if (b == '\r') {
-                if (end - cur.p < 2 && !final) goto cut;
-                if (end - cur.p >= 2 && cur.p[1] == '\n') {
-                    cur.gap = 0;
-                    pending = false;
-                    std::memcpy(cur.out, "\r\n", 2);
-                    cur.out += 2;
-                    cur.p += 2;
+        // Other text character by character, in batches while there are bytes enough.
+        if (left >= 3) {
+            std::ptrdiff_t batch = std::min(left - 2, batch_bytes);
+            if (scan && scan_from > cur.p) batch = std::min(batch, scan_from - cur.p);
+            const unsigned char* const batch_end = cur.p + batch;
+            while (cur.p < batch_end) {
+                if (convert_char<false>(s, cur) == Next::run) {
+                    pending = true;
                     break;
                 }
-            } else if (s.align && s.kinds[b] != CharKind::plain) {
-                const CharAction* action = &char_table.single_actions[b];
-                std::ptrdiff_t length = 1;
-                if (s.kinds[b] != CharKind::single) {
-                    if (end - cur.p < 2 && !final) goto cut;
-                    length = end - cur.p < 2 ? 1 : 2;
-                    action = &char_table.lead_actions[b][length == 2 ? cur.p[1] : 0];
-                }
-                if (action->kind == ActionKind::blank_like) {
-                    cur.gap += char_table.rules[action->code].source_width;
-                    cur.p += length;
-                    continue;
-                }
             }
-            pending = false;
-            if (cur.gap > 0) {
-                cur.out = write_blanks(c, cur.out, cur.gap);
-                cur.gap = 0;
-            }
+            continue;
         }
+
+        // The last bytes at hand.
+        if (left == 0) goto done;
+        Next next = convert_char<true>(s, cur);
+        if (next == Next::hold) goto cut;
+        pending = next == Next::run;
     }
 
 cut:
@@ -352,7 +377,9 @@ void converter_feed(Converter& c, std::span<const unsigned char> chunk) {
     if (!chunk.empty()) convert_bytes(c, chunk.data(), chunk.data() + chunk.size(), false);
 }
 
-void converter_flush(Converter& c) { c.out = hand_over(c, c.out, true); }
+void converter_flush(Converter& c) {
+    c.out = hand_over(c, c.out, true);
+}
 
 void converter_finish(Converter& c) {
     if (c.held_count > 0) {

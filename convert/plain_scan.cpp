@@ -15,7 +15,7 @@ PlainScan plain_scan;
 
 namespace {
 
-constexpr unsigned trail_low = 0x40;    // the bitmaps cover the second bytes 0x40 to 0xBF
+constexpr unsigned trail_low = 0x40;  // the bitmaps cover the second bytes 0x40 to 0xBF
 constexpr unsigned trail_count = 0x80;
 
 bool processor_has_kernel() {
@@ -83,7 +83,8 @@ bool derive_plain_scan(PlainScan& scan) {
         std::memcpy(scan.trails[1][1], scan.trails[1][0], 16);
     }
     // Without blank-like characters, LF stands in: it already ends runs of blanks.
-    scan.blank_like_lead = static_cast<unsigned char>(blank_like_lead >= 0 ? blank_like_lead : '\n');
+    scan.blank_like_lead =
+        static_cast<unsigned char>(blank_like_lead >= 0 ? blank_like_lead : '\n');
     return true;
 }
 
@@ -134,16 +135,23 @@ COLFIT_AVX2 inline HalfClasses classify(const KernelConstants& k, const unsigned
     // Second bytes 0x40 to 0xBF index the bitmaps (byte (t - 0x40) / 8, bit (t - 0x40) % 8);
     // outside that range the index has its top bit set and the lookup gives 0.
     __m256i offset = _mm256_sub_epi8(next, _mm256_set1_epi8(static_cast<char>(trail_low)));
-    __m256i index = _mm256_or_si256(
-        _mm256_and_si256(_mm256_srli_epi16(offset, 3), _mm256_set1_epi8(0x0F)),
-        _mm256_and_si256(offset, _mm256_set1_epi8(static_cast<char>(0x80))));
+    __m256i index =
+        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(offset, 3), _mm256_set1_epi8(0x0F)),
+                        _mm256_and_si256(offset, _mm256_set1_epi8(static_cast<char>(0x80))));
     __m256i bit = _mm256_shuffle_epi8(k.bit_of, _mm256_and_si256(offset, _mm256_set1_epi8(7)));
-    __m256i row = _mm256_or_si256(
-        _mm256_and_si256(_mm256_cmpeq_epi8(bytes, k.lead_a), _mm256_shuffle_epi8(k.trails_a, index)),
-        _mm256_and_si256(_mm256_cmpeq_epi8(bytes, k.lead_b), _mm256_shuffle_epi8(k.trails_b, index)));
+    __m256i row = _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(bytes, k.lead_a),
+                                                   _mm256_shuffle_epi8(k.trails_a, index)),
+                                  _mm256_and_si256(_mm256_cmpeq_epi8(bytes, k.lead_b),
+                                                   _mm256_shuffle_epi8(k.trails_b, index)));
     __m256i pair_rule = _mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit);
     h.attention = _mm256_or_si256(pair_rule, in_range(bytes, k.rule_low, k.rule_high));
     return h;
+}
+
+// The first blank of the run of blanks that contains the blank at bit end.
+inline unsigned run_start(std::uint64_t blanks, unsigned end) {
+    std::uint64_t run_starts = blanks & ~(blanks << 1) & (~0ULL >> (63 - end));
+    return 63 - static_cast<unsigned>(__builtin_clzll(run_starts));
 }
 
 // The lead bytes that begin a character, given the lead bytes of a block that begins with a
@@ -157,20 +165,18 @@ inline std::uint64_t leads_beginning_characters(std::uint64_t lead) {
     return (runs_from_even & even) | (runs_from_odd & ~even);
 }
 
-// The first blank of the first run of blanks that a plain copy must not take: one that reaches
-// a line end, a CR or a blank-like character, or runs past the block (the converter decides
-// those); 64 when there is none.
+// The first blank of the first run of blanks that a plain copy must not take because it
+// reaches a line end, a CR or a blank-like character (the converter decides those); 64 when
+// there is none. A run that goes on past the block is judged with the next block.
 inline unsigned first_unsafe_run(std::uint64_t blanks, std::uint64_t stops, unsigned char after,
                                  unsigned char blank_like_lead) {
     bool after_stops = after == '\n' || after == '\r' || after == blank_like_lead;
     std::uint64_t next_blank = (blanks >> 1) | (static_cast<std::uint64_t>(after == ' ') << 63);
     std::uint64_t next_stop = (stops >> 1) | (static_cast<std::uint64_t>(after_stops) << 63);
-    std::uint64_t run_ends = blanks & ~next_blank;
-    std::uint64_t unsafe = (run_ends & next_stop) | (blanks & next_blank & (1ULL << 63));
+    std::uint64_t unsafe = blanks & ~next_blank & next_stop;
     if (unsafe == 0) return 64;
     unsigned end = static_cast<unsigned>(__builtin_ctzll(unsafe));
-    std::uint64_t run_starts = blanks & ~(blanks << 1) & (~0ULL >> (63 - end));
-    return 63 - static_cast<unsigned>(__builtin_clzll(run_starts));
+    return run_start(blanks, end);
 }
 
 template <bool columns_agree>
@@ -183,8 +189,8 @@ COLFIT_AVX2 ScanStop scan_blocks(const unsigned char* in, const unsigned char* i
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan.trails[punct][0])));
     k.trails_b = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan.trails[punct][1])));
-    k.bit_of = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2,
-                                4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    k.bit_of = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4,
+                                8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
     k.lead_a = _mm256_set1_epi8(static_cast<char>(scan.leads[0]));
     k.lead_b = _mm256_set1_epi8(static_cast<char>(scan.leads[1]));
     k.blank_like_lead = _mm256_set1_epi8(static_cast<char>(scan.blank_like_lead));
@@ -198,12 +204,19 @@ COLFIT_AVX2 ScanStop scan_blocks(const unsigned char* in, const unsigned char* i
         std::uint64_t lead_starts = leads_beginning_characters(bits_of(low.lead, high.lead));
         std::uint64_t starts = ~(lead_starts << 1);
         std::uint64_t stop = bits_of(low.attention, high.attention) & starts;
+        // The characters of this block end at limit: a character that begins at byte 63 ends
+        // in the next block, and so may a run of blanks.
+        unsigned limit = 64 - static_cast<unsigned>(lead_starts >> 63);
         if (columns_agree) {
             if (align) {
                 std::uint64_t blanks = bits_of(low.blank, high.blank) & starts;
                 unsigned first = first_unsafe_run(blanks, bits_of(low.run_stop, high.run_stop),
                                                   in[64], scan.blank_like_lead);
                 if (first < 64) stop |= 1ULL << first;
+                if ((blanks >> 63) != 0 && in[64] == ' ') {
+                    limit = run_start(blanks, 63);
+                    if (limit == 0) stop |= 1;  // a run longer than a block: the converter's
+                }
             }
         } else {
             __m256i low_work = align ? _mm256_or_si256(low.line_end, low.blank) : low.line_end;
@@ -216,13 +229,14 @@ COLFIT_AVX2 ScanStop scan_blocks(const unsigned char* in, const unsigned char* i
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)));
-        // A character that begins at byte 63 ends in the next block: leave it for that one.
-        unsigned limit = 64 - static_cast<unsigned>(lead_starts >> 63);
-        unsigned taken = stop != 0 ? static_cast<unsigned>(__builtin_ctzll(stop)) : 64;
-        if (taken >= limit) taken = limit;
-        in += taken;
-        out += taken;
-        if (taken < 63) break;
+        unsigned first_stop = stop != 0 ? static_cast<unsigned>(__builtin_ctzll(stop)) : 64;
+        if (first_stop < limit) {
+            in += first_stop;
+            out += first_stop;
+            break;
+        }
+        in += limit;
+        out += limit;
     }
     return {in, out};
 }

@@ -8,7 +8,9 @@ namespace {
 
 // The two bytes of a source that a lookup compares; a one-byte source has its terminating NUL
 // as the second.
-unsigned char first_byte(const char* text) { return static_cast<unsigned char>(text[0]); }
+unsigned char first_byte(const char* text) {
+    return static_cast<unsigned char>(text[0]);
+}
 unsigned char second_byte(const char* text) {
     return text[0] == '\0' ? 0 : static_cast<unsigned char>(text[1]);
 }

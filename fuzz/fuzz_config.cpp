@@ -50,7 +50,8 @@ std::string model_config_text(std::string_view file) {
 }
 
 std::string text_of(const ArgText& text) {
-    if (text.bytes[text.fill] != '\0') property_failed("the text is terminated at its fill", "", "");
+    if (text.bytes[text.fill] != '\0')
+        property_failed("the text is terminated at its fill", "", "");
     if (std::strlen(text.bytes) != text.fill)
         property_failed("the text holds no NUL", std::to_string(text.fill),
                         std::to_string(std::strlen(text.bytes)));
@@ -129,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ArgText argument = assemble_argument_text(config_path().c_str(), {});
     const std::string joined = text_of(argument);
     const std::size_t cr = expected.find('\r');
-    const std::string expected_joined = cr == std::string::npos ? expected + " " : expected.substr(0, cr);
+    const std::string expected_joined =
+        cr == std::string::npos ? expected + " " : expected.substr(0, cr);
     if (joined != expected_joined)
         property_failed("the argument text built from the file", expected_joined, joined);
     release_arg_text(argument);

@@ -24,15 +24,21 @@ namespace {
 
 using Byte = unsigned char;
 
-bool lead(Byte c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool trail(Byte c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
-unsigned fold(unsigned code) { return code >= 0x41 && code <= 0x5A ? code + 0x20 : code; }
+bool lead(Byte c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+bool trail(Byte c) {
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
+unsigned fold(unsigned code) {
+    return code >= 0x41 && code <= 0x5A ? code + 0x20 : code;
+}
 constexpr Byte list_mark = 0x7F;
 
 // The matching rules, step by step, over string views (byte 0 past the end). Results of a star
 // at a name position are remembered: they depend on the two positions alone.
 class ReferenceMatcher {
-public:
+  public:
     ReferenceMatcher(std::string_view name, std::string_view pattern)
         : name_(name), pattern_(pattern) {
         for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -49,7 +55,7 @@ public:
 
     int run() { return match(0, 0); }
 
-private:
+  private:
     static constexpr signed char unknown = -2;
 
     Byte n(std::size_t at) const { return at < name_.size() ? name_[at] : 0; }
@@ -235,7 +241,10 @@ const StackCost& stack_cost() {
         StackCost measured{0, (at200 - at100) / 100};
         if (at200 <= at100) std::abort();
         measured.base = at100 - 100 * measured.per_level;
-        for (const char* pattern : {"abc", "[a-z]*", "\x7F" "a,b}*", "*.*", "?\x7Fx}"}) {
+        for (const char* pattern : {"abc", "[a-z]*",
+                                    "\x7F"
+                                    "a,b}*",
+                                    "*.*", "?\x7Fx}"}) {
             measured.base = std::max(measured.base, stack_for("abcdef.ghi", pattern));
         }
         std::fprintf(stderr, "matcher stack: %zu bytes a call, %zu bytes a level\n",
@@ -285,8 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uintptr_t allowed = cost.base + cost.per_level * bound + 1024;
     if (used > allowed) {
         property_failed("the recursion stays within its bound",
-                        std::to_string(allowed) + " bytes for " + std::to_string(bound) +
-                            " levels",
+                        std::to_string(allowed) + " bytes for " + std::to_string(bound) + " levels",
                         std::to_string(used) + " bytes");
     }
 

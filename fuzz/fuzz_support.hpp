@@ -30,7 +30,5 @@ struct FuzzInput {
         --size;
         return *data++;
     }
-    std::string_view rest() const {
-        return {reinterpret_cast<const char*>(data), size};
-    }
+    std::string_view rest() const { return {reinterpret_cast<const char*>(data), size}; }
 };

@@ -4,15 +4,31 @@ namespace {
 
 using Byte = unsigned char;
 
-bool lead(Byte c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool blank_or_tab(Byte c) { return c == ' ' || c == '\t'; }
-bool separates_words(Byte c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool quote(Byte c) { return c == '\'' || c == '"'; }
-bool escapable(Byte c) { return c == '\'' || c == '"' || c == '{'; }
-bool path_separator(Byte c) { return c == '/' || c == '\\'; }
-bool walker_wildcard(Byte c) { return c == '*' || c == '?' || c == '[' || c == 0x7F; }
+bool lead(Byte c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+bool blank_or_tab(Byte c) {
+    return c == ' ' || c == '\t';
+}
+bool separates_words(Byte c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+bool quote(Byte c) {
+    return c == '\'' || c == '"';
+}
+bool escapable(Byte c) {
+    return c == '\'' || c == '"' || c == '{';
+}
+bool path_separator(Byte c) {
+    return c == '/' || c == '\\';
+}
+bool walker_wildcard(Byte c) {
+    return c == '*' || c == '?' || c == '[' || c == 0x7F;
+}
 
-Byte at(std::string_view text, std::size_t i) { return static_cast<Byte>(text[i]); }
+Byte at(std::string_view text, std::size_t i) {
+    return static_cast<Byte>(text[i]);
+}
 
 }  // namespace
 

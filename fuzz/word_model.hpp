@@ -9,9 +9,9 @@
 #include <vector>
 
 struct ModelWord {
-    std::string literal;   // quotes removed, escapes resolved: what is appended when nothing matches
-    std::string pattern;   // the same, with 0x7F for a brace that opens a list of alternatives
-    bool wildcard = false; // an unquoted "*", "?", "[" or "{" in the word
+    std::string literal;  // quotes removed, escapes resolved: what is appended when nothing matches
+    std::string pattern;  // the same, with 0x7F for a brace that opens a list of alternatives
+    bool wildcard = false;  // an unquoted "*", "?", "[" or "{" in the word
 };
 
 // The words of the argument text as the splitter cuts it: the text ends at its first NUL;

@@ -26,11 +26,12 @@ std::uint64_t env_number(const char* name, std::uint64_t fallback) {
 
 // Second bytes under 0x81 and 0x82 that have rules.
 const std::vector<unsigned char> rule_trails_81 = {
-    0x40, 0x43, 0x44, 0x46, 0x47, 0x48, 0x49, 0x4F, 0x50, 0x51, 0x5E, 0x5F, 0x62, 0x65, 0x66, 0x67, 0x68, 0x69,
-    0x6A, 0x6D, 0x6E, 0x6F, 0x70, 0x7B, 0x7C, 0x81, 0x83, 0x84, 0x8F, 0x90, 0x93, 0x94, 0x95, 0x96, 0x97};
+    0x40, 0x43, 0x44, 0x46, 0x47, 0x48, 0x49, 0x4F, 0x50, 0x51, 0x5E, 0x5F,
+    0x62, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A, 0x6D, 0x6E, 0x6F, 0x70, 0x7B,
+    0x7C, 0x81, 0x83, 0x84, 0x8F, 0x90, 0x93, 0x94, 0x95, 0x96, 0x97};
 
 class InputMaker {
-public:
+  public:
     explicit InputMaker(std::uint64_t seed) : rng_(seed) {}
 
     std::string make() {
@@ -47,37 +48,75 @@ public:
         return s;
     }
 
-private:
+  private:
     bool chance(unsigned in) { return rng_() % in == 0; }
     std::size_t pick(std::size_t low, std::size_t high) { return low + rng_() % (high - low + 1); }
-    unsigned char byte(unsigned low, unsigned high) { return static_cast<unsigned char>(pick(low, high)); }
+    unsigned char byte(unsigned low, unsigned high) {
+        return static_cast<unsigned char>(pick(low, high));
+    }
     unsigned char any_byte() { return static_cast<unsigned char>(rng_()); }
     unsigned char other_lead() { return chance(2) ? byte(0x83, 0x9F) : byte(0xE0, 0xFC); }
 
     // Text that is mostly copied as it stands: ASCII, blanks, kanji and kana pairs, newlines.
     void plain_piece(std::string& s) {
         switch (rng_() % 6) {
-            case 0: s.append(pick(1, 60), static_cast<char>(byte('a', 'z'))); break;
-            case 1: s.append(pick(1, 4), ' '); break;
-            case 2: s += static_cast<char>(0x82); s += static_cast<char>(byte(0x9F, 0xF1)); break;
-            case 3: s += static_cast<char>(other_lead()); s += static_cast<char>(byte(0x40, 0xFC)); break;
-            case 4: s += chance(3) ? "\r\n" : "\n"; break;
-            default: s += static_cast<char>(byte(0x21, 0x7E)); break;
+            case 0:
+                s.append(pick(1, 60), static_cast<char>(byte('a', 'z')));
+                break;
+            case 1:
+                s.append(pick(1, 4), ' ');
+                break;
+            case 2:
+                s += static_cast<char>(0x82);
+                s += static_cast<char>(byte(0x9F, 0xF1));
+                break;
+            case 3:
+                s += static_cast<char>(other_lead());
+                s += static_cast<char>(byte(0x40, 0xFC));
+                break;
+            case 4:
+                s += chance(3) ? "\r\n" : "\n";
+                break;
+            default:
+                s += static_cast<char>(byte(0x21, 0x7E));
+                break;
         }
     }
 
     void piece(std::string& s) {
         switch (rng_() % 24) {
-            case 0: case 1: s += ' '; break;
-            case 2: s.append(pick(2, 6), ' '); break;
-            case 3: s += '\n'; break;
-            case 4: s += "\r\n"; break;
-            case 5: s += '\r'; break;
-            case 6: s += static_cast<char>(0x81); s += static_cast<char>(rule_trails_81[rng_() % rule_trails_81.size()]); break;
-            case 7: s += "\x81\x40"; break;
-            case 8: s += chance(2) ? "\x81\x42" : "\x81\x41"; break;
-            case 9: s += static_cast<char>(0x81); s += static_cast<char>(any_byte()); break;
-            case 10: case 11: {
+            case 0:
+            case 1:
+                s += ' ';
+                break;
+            case 2:
+                s.append(pick(2, 6), ' ');
+                break;
+            case 3:
+                s += '\n';
+                break;
+            case 4:
+                s += "\r\n";
+                break;
+            case 5:
+                s += '\r';
+                break;
+            case 6:
+                s += static_cast<char>(0x81);
+                s += static_cast<char>(rule_trails_81[rng_() % rule_trails_81.size()]);
+                break;
+            case 7:
+                s += "\x81\x40";
+                break;
+            case 8:
+                s += chance(2) ? "\x81\x42" : "\x81\x41";
+                break;
+            case 9:
+                s += static_cast<char>(0x81);
+                s += static_cast<char>(any_byte());
+                break;
+            case 10:
+            case 11: {
                 static const unsigned char firsts[] = {0x4F, 0x60, 0x81};
                 static const unsigned counts[] = {10, 26, 26};
                 int range = static_cast<int>(rng_() % 3);
@@ -85,26 +124,45 @@ private:
                 s += static_cast<char>(firsts[range] + rng_() % counts[range]);
                 break;
             }
-            case 12: s += static_cast<char>(0x82); s += static_cast<char>(any_byte()); break;
-            case 13: case 14: s += static_cast<char>(byte(0xA1, 0xDF)); break;
+            case 12:
+                s += static_cast<char>(0x82);
+                s += static_cast<char>(any_byte());
+                break;
+            case 13:
+            case 14:
+                s += static_cast<char>(byte(0xA1, 0xDF));
+                break;
             case 15: {
                 static const unsigned char voiced[] = {0xB3, 0xB6, 0xBA, 0xC4, 0xCA, 0xCC, 0xCE};
                 s += static_cast<char>(voiced[rng_() % 7]);
                 if (!chance(4)) s += static_cast<char>(chance(2) ? 0xDE : 0xDF);
                 break;
             }
-            case 16: s += static_cast<char>(chance(2) ? 0xDE : 0xDF); break;
-            case 17: s += '\0'; break;
-            case 18: s += static_cast<char>(other_lead()); s += static_cast<char>(any_byte()); break;
+            case 16:
+                s += static_cast<char>(chance(2) ? 0xDE : 0xDF);
+                break;
+            case 17:
+                s += '\0';
+                break;
+            case 18:
+                s += static_cast<char>(other_lead());
+                s += static_cast<char>(any_byte());
+                break;
             case 19: {
                 static const char after[] = {'\r', '\n', ' ', '\0', '\x1A'};
                 s += static_cast<char>(chance(2) ? other_lead() : byte(0x81, 0x82));
                 s += after[rng_() % 5];
                 break;
             }
-            case 20: s.append(pick(1, 12), static_cast<char>(byte('A', 'z'))); break;
-            case 21: s += '\x1A'; break;
-            case 22: s += static_cast<char>(chance(2) ? byte(0x81, 0x9F) : byte(0xE0, 0xFC)); break;  // a lead alone
+            case 20:
+                s.append(pick(1, 12), static_cast<char>(byte('A', 'z')));
+                break;
+            case 21:
+                s += '\x1A';
+                break;
+            case 22:
+                s += static_cast<char>(chance(2) ? byte(0x81, 0x9F) : byte(0xE0, 0xFC));
+                break;  // a lead alone
             default: {
                 static const unsigned char odd[] = {0x80, 0xA0, 0xFD, 0xFE, 0xFF, '\t', 0x7F};
                 s += static_cast<char>(chance(2) ? odd[rng_() % 7] : any_byte());
@@ -121,14 +179,17 @@ FeedPlan make_plan(std::mt19937_64& rng) {
     static const std::vector<std::size_t> fixed_sizes = {1, 2, 3, 7, 64, 65, 4095};
     FeedPlan plan;
     switch (rng() % 4) {
-        case 0: plan.chunk_sizes = {fixed_sizes[rng() % fixed_sizes.size()]}; break;
+        case 0:
+            plan.chunk_sizes = {fixed_sizes[rng() % fixed_sizes.size()]};
+            break;
         case 1:
             for (int i = 0; i < 16; ++i) plan.chunk_sizes.push_back(1 + rng() % 150);
             break;
         case 2:
             for (int i = 0; i < 8; ++i) plan.chunk_sizes.push_back(1 + rng() % 4);
             break;
-        default: break;  // the whole input at once
+        default:
+            break;  // the whole input at once
     }
     plan.block_scan = rng() % 5 != 0;
     static const std::size_t blocks[] = {65536, 1, 7, 100};
@@ -170,8 +231,7 @@ TEST(ConvertDifferential, ProductionMatchesReferenceOnRandomInputs) {
                 const std::string& actual = whole != expected ? whole : fed;
                 FAIL() << "case " << n << " of seed " << seed << " [" << describe(flags) << "] "
                        << (whole != expected ? "whole input" : describe(plan)) << "\n  input "
-                       << show_bytes(input) << "\n  "
-                       << first_difference(expected, actual);
+                       << show_bytes(input) << "\n  " << first_difference(expected, actual);
             }
             ++checked;
         }
@@ -194,8 +254,8 @@ TEST(ConvertDifferential, EveryPairOfBytesInContext) {
             std::string input = before + bytes + after;
             std::string expected = reference_convert(input, flags.align, flags.punct_align);
             std::string actual = convert_in_memory(input, {.chunk_sizes = {before.size() + 1}});
-            ASSERT_EQ(actual, expected) << "input " << show_bytes(input) << " ["
-                                        << describe(flags) << "]";
+            ASSERT_EQ(actual, expected)
+                << "input " << show_bytes(input) << " [" << describe(flags) << "]";
         }
     }
 }

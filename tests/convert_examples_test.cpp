@@ -12,11 +12,11 @@
 
 namespace {
 
-const ConvertFlags standard{};                          // no options
-const ConvertFlags no_align{false, false, true};        // -n
-const ConvertFlags punct{true, true, true};             // -p
-const ConvertFlags punct_no_align{false, true, true};   // -p -n
-const ConvertFlags narrow{true, false, false};          // -1
+const ConvertFlags standard{};                         // no options
+const ConvertFlags no_align{false, false, true};       // -n
+const ConvertFlags punct{true, true, true};            // -p
+const ConvertFlags punct_no_align{false, true, true};  // -p -n
+const ConvertFlags narrow{true, false, false};         // -1
 
 struct Case {
     const char* what;
@@ -31,8 +31,7 @@ struct Case {
 // ゜ 81 4B.
 const std::vector<Case> cases = {
     // The worked examples.
-    {"1: blanks brought back to the input column", standard, "\x82\x60\x82\x61  C\n",
-     "AB    C\n"},
+    {"1: blanks brought back to the input column", standard, "\x82\x60\x82\x61  C\n", "AB    C\n"},
     {"2: the output ahead, the run vanishes", standard, "\xB1\xB2\xB3  X",
      "\x83\x41\x83\x43\x83\x45X"},
     {"3: voiced kana, kana at the end", standard, "\xB6\xDE\xB7", "\x83\x4B\x83\x4C"},
@@ -48,7 +47,10 @@ const std::vector<Case> cases = {
     {"the same with -n", no_align, "  \x81\x40 \n", "     \n"},
     {"leading blanks kept", standard, "   x", "   x"},
     {"trailing blanks at the end of the input", standard, "x  ", "x"},
-    {"full-width spaces extend a run", standard, "a\x81\x40\x81\x40" "b", "a    b"},
+    {"full-width spaces extend a run", standard,
+     "a\x81\x40\x81\x40"
+     "b",
+     "a    b"},
     {"full-width space in a trailing run", standard, "a \x81\x40 \n", "a\n"},
     {"a tab counts one column", standard, "\x82\x60\t x", "A\t  x"},
     {"a run ended by a kana", standard, "\x82\x60 \xB6", "A  \x83\x4A"},
@@ -62,7 +64,9 @@ const std::vector<Case> cases = {
     {"u voiced", standard, "\xB3\xDE", "\x83\x94"},
     {"mark after a blank is converted alone", standard, "\xB6 \xDE", "\x83\x4A\x81\x4A"},
     {"lone voiced mark", standard, "\xDE", "\x81\x4A"},
-    {"kana reads a double-byte character ahead", standard, "\xB6\x82\x60", "\x83\x4A" "A"},
+    {"kana reads a double-byte character ahead", standard, "\xB6\x82\x60",
+     "\x83\x4A"
+     "A"},
     {"kana at the end", standard, "\xB6", "\x83\x4A"},
     {"kana then a blank run", standard, "\xB6 x", "\x83\x4Ax"},
     {"kana twice", standard, "\xB6\xB6\xDE", "\x83\x4A\x83\x4B"},
@@ -82,8 +86,7 @@ const std::vector<Case> cases = {
 
     // Punctuation.
     {"half-width stop and comma", standard, "\xA1\xA4", "\x81\x42\x81\x41"},
-    {"run behind a converted full stop", punct, "\x82\x60\x82\x61\x82\x62\xA1x",
-     "ABC\x81\x42  x"},
+    {"run behind a converted full stop", punct, "\x82\x60\x82\x61\x82\x62\xA1x", "ABC\x81\x42  x"},
     {"no run behind it without -p", standard, "\x82\x60\x82\x61\x82\x62\xA1x", "ABC\x81\x42x"},
     {"run behind a copied comma", punct, "\x82\x60\x81\x41x", "A\x81\x41 x"},
     {"-p -n: the run behind a stop, then the blank", punct_no_align, "\x82\x60\x81\x42 x",
@@ -102,8 +105,7 @@ const std::vector<Case> cases = {
     {"lone LF stays LF", standard, "\x82\x60\n x", "A\n x"},
     {"a lone CR is one column", standard, "\x82\x60 \rx", "A  \rx"},
     {"CR then CR LF", standard, "a \r\r\n", "a \r\r\n"},
-    {"lead byte takes the CR, the LF is a newline", standard, "\x82\x60\x81\r\n x",
-     "A\x81\r\n x"},
+    {"lead byte takes the CR, the LF is a newline", standard, "\x82\x60\x81\r\n x", "A\x81\r\n x"},
     {"lead byte and CR end a run", standard, "\x82\x60 \x81\r\n", "A  \x81\r\n"},
     {"kana then CR LF", standard, "\xB6\r\n", "\x83\x4A\r\n"},
     {"kana then blanks then CR LF", standard, "\xB6  \r\n", "\x83\x4A\r\n"},
@@ -125,9 +127,8 @@ TEST(ConvertExamples, EveryPathGivesTheExpectedBytes) {
         EXPECT_EQ(show_bytes(convert_in_memory(c.input, {.chunk_sizes = {1}})),
                   show_bytes(c.expected))
             << "byte by byte";
-        EXPECT_EQ(show_bytes(convert_in_memory(c.input, {.chunk_sizes = {2, 1},
-                                                         .block_scan = false,
-                                                         .output_block = 1})),
+        EXPECT_EQ(show_bytes(convert_in_memory(
+                      c.input, {.chunk_sizes = {2, 1}, .block_scan = false, .output_block = 1})),
                   show_bytes(c.expected))
             << "character by character, tiny output block";
 
@@ -146,14 +147,15 @@ TEST(ConvertExamples, SameAfterPlainTextOfEveryLength) {
         for (std::size_t lead_in = 0; lead_in < 130; ++lead_in) {
             // Plain text that leaves the columns in step and ends a line, then the case.
             std::string prefix(lead_in, 'x');
-            for (std::size_t i = 0; i + 2 <= lead_in / 3; i += 2) prefix.replace(i * 3, 2, "\x82\xA0");
+            for (std::size_t i = 0; i + 2 <= lead_in / 3; i += 2)
+                prefix.replace(i * 3, 2, "\x82\xA0");
             prefix += '\n';
             std::string input = prefix + c.input + "\n" + prefix;
             std::string expected = reference_convert(input, c.flags.align, c.flags.punct_align);
             std::string actual = convert_in_memory(input);
-            ASSERT_EQ(actual, expected) << c.what << " after " << lead_in << " bytes ["
-                                        << describe(c.flags) << "]\n"
-                                        << first_difference(expected, actual);
+            ASSERT_EQ(actual, expected)
+                << c.what << " after " << lead_in << " bytes [" << describe(c.flags) << "]\n"
+                << first_difference(expected, actual);
         }
     }
 }

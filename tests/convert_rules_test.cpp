@@ -15,7 +15,9 @@
 
 namespace {
 
-int row_number(const WidthRule* row) { return row == nullptr ? -1 : static_cast<int>(row - rule_table); }
+int row_number(const WidthRule* row) {
+    return row == nullptr ? -1 : static_cast<int>(row - rule_table);
+}
 
 struct LookupCase {
     const char* what;
@@ -56,7 +58,7 @@ const LookupCase lookup_cases[] = {
 };
 
 class RuleIndexTest : public ::testing::Test {
-protected:
+  protected:
     UseFlags defaults{ConvertFlags{}};
 };
 
@@ -114,12 +116,12 @@ TEST_F(RuleIndexTest, SharedChainsInOrder) {
 }
 
 TEST(RuleTable, KanaRowsAndTheirForms) {
-    EXPECT_STREQ(rule_table[118].voiced.text, "\x83\x4B");        // ｶ ガ
+    EXPECT_STREQ(rule_table[118].voiced.text, "\x83\x4B");  // ｶ ガ
     EXPECT_EQ(rule_table[118].semi_voiced.text, nullptr);
-    EXPECT_STREQ(rule_table[115].voiced.text, "\x83\x94");        // ｳ ヴ
-    EXPECT_STREQ(rule_table[138].semi_voiced.text, "\x83\x70");   // ﾊ パ
-    EXPECT_STREQ(rule_table[156].replacement.text, "\x83\x8F");   // ﾜ ワ
-    EXPECT_STREQ(rule_table[112].replacement.text, "\x81\x5B");   // ｰ ー
+    EXPECT_STREQ(rule_table[115].voiced.text, "\x83\x94");       // ｳ ヴ
+    EXPECT_STREQ(rule_table[138].semi_voiced.text, "\x83\x70");  // ﾊ パ
+    EXPECT_STREQ(rule_table[156].replacement.text, "\x83\x8F");  // ﾜ ワ
+    EXPECT_STREQ(rule_table[112].replacement.text, "\x81\x5B");  // ｰ ー
     int voiced = 0, semi_voiced = 0;
     for (std::size_t i = 0; i < rule_count; ++i) {
         voiced += rule_table[i].voiced.text != nullptr;
@@ -206,9 +208,9 @@ TEST(CharTable, AgreesWithFindRuleForEveryCharacter) {
                 ASSERT_EQ(action.kind == ActionKind::copy_stop, stop);
                 if (action.kind == ActionKind::text) {
                     const WidthRule& row = rule_table[action.code - 1];
-                    ASSERT_EQ(std::string(reinterpret_cast<const char*>(action.bytes),
-                                          action.length),
-                              row.replacement.text);
+                    ASSERT_EQ(
+                        std::string(reinterpret_cast<const char*>(action.bytes), action.length),
+                        row.replacement.text);
                     ASSERT_EQ(action.gap, row.source.width - row.replacement.width);
                 }
             }

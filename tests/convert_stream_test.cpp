@@ -19,10 +19,23 @@ namespace {
 
 // Text like a report: full-width letters, half-width kana with marks, blanks, kanji, CR LF.
 std::string report_text(std::size_t size, std::uint64_t seed) {
-    static const char* const pieces[] = {
-        "\x82\x60\x82\x61\x82\x62", "\xB6\xDE\xB7\xDE", "\xCA\xDF", "   ", " ", "\x81\x40",
-        "\x88\x9F\x88\xA0", "\x82\xA0\x82\xA2", "abc", "\r\n", "\n", "\x81\x42", "\x81\x69",
-        "\x81\x6A", "\xB1", "\t", "12.5"};
+    static const char* const pieces[] = {"\x82\x60\x82\x61\x82\x62",
+                                         "\xB6\xDE\xB7\xDE",
+                                         "\xCA\xDF",
+                                         "   ",
+                                         " ",
+                                         "\x81\x40",
+                                         "\x88\x9F\x88\xA0",
+                                         "\x82\xA0\x82\xA2",
+                                         "abc",
+                                         "\r\n",
+                                         "\n",
+                                         "\x81\x42",
+                                         "\x81\x69",
+                                         "\x81\x6A",
+                                         "\xB1",
+                                         "\t",
+                                         "12.5"};
     std::mt19937_64 rng(seed);
     std::string text;
     while (text.size() < size) text += pieces[rng() % std::size(pieces)];
@@ -114,8 +127,13 @@ TEST(ConvertStream, LargeFileAsOperandAndAsRedirectedInput) {
 TEST(ConvertStream, EachInputStartsAfresh) {
     UseFlags defaults{ConvertFlags{}};
     TempDir dir;
-    const std::vector<std::string> texts = {"\x82\x60\x82\x61  ", "\xDE" "x  y", "\xB6",
-                                            "\xDE\x81", "\x40\r", "\n\x82\x60 z"};
+    const std::vector<std::string> texts = {"\x82\x60\x82\x61  ",
+                                            "\xDE"
+                                            "x  y",
+                                            "\xB6",
+                                            "\xDE\x81",
+                                            "\x40\r",
+                                            "\n\x82\x60 z"};
     std::vector<std::string> words;
     std::string expected;
     for (std::size_t i = 0; i < texts.size(); ++i) {

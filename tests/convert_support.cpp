@@ -53,8 +53,12 @@ void append_to_string(void* context, const unsigned char* bytes, std::size_t cou
 
 }  // namespace
 
-UseFlags::UseFlags(const ConvertFlags& flags) { prepare(flags); }
-UseFlags::~UseFlags() { prepare(ConvertFlags{}); }
+UseFlags::UseFlags(const ConvertFlags& flags) {
+    prepare(flags);
+}
+UseFlags::~UseFlags() {
+    prepare(ConvertFlags{});
+}
 
 std::string convert_in_memory(std::string_view input, const FeedPlan& plan) {
     std::string output;

@@ -8,9 +8,9 @@
 #include <vector>
 
 struct ConvertFlags {
-    bool align = true;        // opt_align
+    bool align = true;         // opt_align
     bool punct_align = false;  // opt_punct_align
-    bool wide_paren = true;   // opt_wide_paren
+    bool wide_paren = true;    // opt_wide_paren
 };
 
 // All eight combinations, and a short name for messages ("align punct wide", "- - -").
@@ -24,7 +24,7 @@ std::vector<std::string> options_for(const ConvertFlags& flags);
 // driver does at start (the index is built once per process). The destructor restores the
 // defaults.
 class UseFlags {
-public:
+  public:
     explicit UseFlags(const ConvertFlags& flags);
     ~UseFlags();
     UseFlags(const UseFlags&) = delete;

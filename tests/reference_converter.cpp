@@ -17,14 +17,18 @@ struct Char {
     bool crlf = false;
 };
 
-bool is_voiced_mark(const Char& c) { return c.first == 0xDE && !c.has_second; }
-bool is_semi_voiced_mark(const Char& c) { return c.first == 0xDF && !c.has_second; }
+bool is_voiced_mark(const Char& c) {
+    return c.first == 0xDE && !c.has_second;
+}
+bool is_semi_voiced_mark(const Char& c) {
+    return c.first == 0xDF && !c.has_second;
+}
 bool is_stop_or_comma(unsigned char first, unsigned char second) {
     return first == 0x81 && (second == 0x42 || second == 0x41);
 }
 
 class Reference {
-public:
+  public:
     Reference(std::string_view input, bool align, bool punct_align)
         : input_(input), align_(align), punct_align_(punct_align) {}
 
@@ -52,7 +56,7 @@ public:
         return out_;
     }
 
-private:
+  private:
     bool read_char(Char& c) {
         if (pos_ == input_.size()) return false;
         c = Char{};

@@ -39,7 +39,7 @@ std::string hex(unsigned value) {
 
 // A copy of the program in a directory of its own, which reads colfit.cfg beside it.
 class InstalledCopy : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::filesystem::copy_file(COLFIT_BINARY, program());
         chmod(dir.path.c_str(), 0755);
@@ -68,7 +68,7 @@ protected:
 // "Ａ", two blanks, "Ｂ": the options in effect show in how the blanks come out.
 const std::string probe_in = "\x82\x60  \x82\x61\n";
 const std::string probe_default = "A   B\n";  // aligned
-const std::string probe_no_align = "A  B\n";   // -n: the blanks copied
+const std::string probe_no_align = "A  B\n";  // -n: the blanks copied
 
 // Options at the top, operands at both ends of a long stretch of blank lines, CR LF lines and
 // one line of a megabyte: every word arrives, whatever lies between them.
@@ -113,6 +113,29 @@ TEST_F(InstalledCopy, UnreadableConfiguration) {
 TEST_F(InstalledCopy, ConfigurationLinkedToDevNull) {
     ASSERT_EQ(symlink("/dev/null", dir.file("colfit.cfg").c_str()), 0);
     RunResult result = run({}, probe_in);
+    EXPECT_EQ(result.out, probe_default);
+    EXPECT_EQ(result.status, 0);
+}
+
+// A configuration file that is not a regular file holds no default arguments. Today the reader
+// opens whatever the name leads to: a FIFO blocks the start of the program until some other
+// process opens it for writing, and a link to /dev/zero is read for ever (its NUL bytes are
+// dropped line by line, and no line ever ends). Enabled once the reader takes regular files
+// only (args/config_file.cpp).
+TEST_F(InstalledCopy, DISABLED_ConfigurationThatIsAFifo) {
+    ASSERT_EQ(mkfifo(dir.file("colfit.cfg").c_str(), 0644), 0);
+    FaultSpec fifo = spec({}, probe_in);
+    fifo.time_limit = 10;
+    RunResult result = run_faulted(fifo);
+    EXPECT_EQ(result.out, probe_default);
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(InstalledCopy, DISABLED_ConfigurationLinkedToDevZero) {
+    ASSERT_EQ(symlink("/dev/zero", dir.file("colfit.cfg").c_str()), 0);
+    FaultSpec zero = spec({}, probe_in);
+    zero.time_limit = 10;
+    RunResult result = run_faulted(zero);
     EXPECT_EQ(result.out, probe_default);
     EXPECT_EQ(result.status, 0);
 }
@@ -243,8 +266,9 @@ TEST_F(InstalledCopy, FileNamesWithEveryByteValue) {
     }
     std::sort(matching.begin(), matching.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(
-            a.begin(), a.end(), b.begin(), b.end(),
-            [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+            a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+            });
     });
     expected.clear();
     for (const std::string& name : matching) expected += read_file(dir.file("all/" + name));

@@ -50,14 +50,16 @@ std::vector<Position> position_classes() {
     };
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
         if (!is_sjis_lead(static_cast<unsigned char>(lead))) continue;
-        classes.push_back({"after lead " + hex(lead), "\x82\x60 " + std::string(1, char(lead)), " x"});
+        classes.push_back(
+            {"after lead " + hex(lead), "\x82\x60 " + std::string(1, char(lead)), " x"});
         classes.push_back({"after lead " + hex(lead) + " at the end",
                            "\x82\x60 " + std::string(1, char(lead)), ""});
     }
-    for (unsigned kana : {0xB3u, 0xB6u, 0xB7u, 0xB8u, 0xB9u, 0xBAu, 0xBBu, 0xBCu, 0xBDu, 0xBEu,
-                          0xBFu, 0xC0u, 0xC1u, 0xC2u, 0xC3u, 0xC4u, 0xCAu, 0xCBu, 0xCCu, 0xCDu,
-                          0xCEu}) {
-        classes.push_back({"after kana " + hex(kana), "\x82\x60 " + std::string(1, char(kana)), "x"});
+    for (unsigned kana :
+         {0xB3u, 0xB6u, 0xB7u, 0xB8u, 0xB9u, 0xBAu, 0xBBu, 0xBCu, 0xBDu, 0xBEu, 0xBFu,
+          0xC0u, 0xC1u, 0xC2u, 0xC3u, 0xC4u, 0xCAu, 0xCBu, 0xCCu, 0xCDu, 0xCEu}) {
+        classes.push_back(
+            {"after kana " + hex(kana), "\x82\x60 " + std::string(1, char(kana)), "x"});
         classes.push_back({"after kana " + hex(kana) + " at the end",
                            "\x82\x60 " + std::string(1, char(kana)), ""});
         classes.push_back({"after kana " + hex(kana) + " before its mark",
@@ -83,7 +85,8 @@ TEST(EveryByteValue, InEveryPositionClassAsTheReference) {
         for (const Position& position : classes) {
             for (unsigned byte = 0; byte < 256; ++byte) {
                 const std::string input = with_byte(position, byte);
-                const std::string expected = reference_convert(input, flags.align, flags.punct_align);
+                const std::string expected =
+                    reference_convert(input, flags.align, flags.punct_align);
                 ASSERT_EQ(show_bytes(convert_in_memory(input, whole)), show_bytes(expected))
                     << position.name << ", byte " << hex(byte) << ", " << describe(flags);
                 ASSERT_EQ(show_bytes(convert_in_memory(input, byte_by_byte)), show_bytes(expected))
@@ -122,7 +125,8 @@ TEST(EveryByteValue, ThroughTheProgramAsTheReference) {
         words.back() = "-";
         RunResult from_stdin = run_colfit(words, input);
         EXPECT_TRUE(from_stdin.out == expected)
-            << describe(flags) << ", standard input: " << first_difference(expected, from_stdin.out);
+            << describe(flags)
+            << ", standard input: " << first_difference(expected, from_stdin.out);
     }
 }
 

@@ -46,7 +46,7 @@ void limit_address_space() {
 }
 
 class Exhaustion : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (built_with_address_sanitizer())
             GTEST_SKIP() << "the address sanitizer cannot run in a limited address space";
@@ -88,7 +88,7 @@ TEST_F(ExhaustionDeathTest, ArgsReallocEndsWithItsMessage) {
 // The program, copied beside a configuration file, in an address space a little larger than it
 // needs for an empty run.
 class LimitedProgram : public Exhaustion {
-protected:
+  protected:
     void SetUp() override {
         Exhaustion::SetUp();
         if (IsSkipped()) return;
@@ -150,10 +150,11 @@ TEST_F(LimitedProgram, EveryLimitEndsCleanly) {
     const std::string xalloc_message = lowered(dir.file("colfit")) + ": memory exhausted.\n";
     int succeeded = 0, exhausted = 0;
     const std::size_t smallest = smallest_working_address_space();
-    for (std::size_t limit = smallest - (std::size_t{1} << 20); limit < smallest + (std::size_t{6} << 20);
-         limit += 64 * 1024) {
+    for (std::size_t limit = smallest - (std::size_t{1} << 20);
+         limit < smallest + (std::size_t{6} << 20); limit += 64 * 1024) {
         RunResult result = run(limit - smallest, input);
-        if (result.status == 127 && result.err.find("error while loading shared libraries") != std::string::npos)
+        if (result.status == 127 &&
+            result.err.find("error while loading shared libraries") != std::string::npos)
             continue;
         if (result.status == 0) {
             EXPECT_EQ(result.out, output) << "limit " << limit;

@@ -37,7 +37,8 @@ constexpr uid_t nobody = 65534;
     if (spec.no_stdin) close(0);
     if (spec.no_stdout) close(1);
     if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(126);
-    if (spec.as_nobody && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+    if (spec.as_nobody &&
+        (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
         _exit(126);
     if (spec.address_space) {
         rlimit limit{*spec.address_space, *spec.address_space};
@@ -48,7 +49,9 @@ constexpr uid_t nobody = 65534;
     _exit(127);
 }
 
-void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void set_nonblocking(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 }  // namespace
 
@@ -171,7 +174,9 @@ bool built_with_address_sanitizer() {
 #endif
 }
 
-bool can_run_as_nobody() { return geteuid() == 0; }
+bool can_run_as_nobody() {
+    return geteuid() == 0;
+}
 
 std::size_t smallest_working_address_space() {
     static const std::size_t smallest = [] {

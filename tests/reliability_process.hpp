@@ -15,10 +15,10 @@ struct FaultSpec {
     std::optional<std::size_t> address_space;  // RLIMIT_AS for the program, in bytes
     bool as_nobody = false;                    // run as uid and gid 65534
     bool ignore_sigpipe = false;               // SIGPIPE ignored; its default action otherwise
-    bool stdout_reader_gone = false;           // standard output: a pipe whose reading end is closed
-    bool no_stdin = false;                     // descriptor 0 closed: the program has no input
-    bool no_stdout = false;                    // descriptor 1 closed: the program has no output
-    unsigned time_limit = 120;                 // seconds before SIGALRM ends the program
+    bool stdout_reader_gone = false;  // standard output: a pipe whose reading end is closed
+    bool no_stdin = false;            // descriptor 0 closed: the program has no input
+    bool no_stdout = false;           // descriptor 1 closed: the program has no output
+    unsigned time_limit = 120;        // seconds before SIGALRM ends the program
     // Standard input produced piece by piece instead of from run.input: fills up to room bytes
     // and gives how many it wrote, 0 at the end of the input.
     std::function<std::size_t(char* buffer, std::size_t room)> produce;

@@ -42,7 +42,7 @@ const std::string first_in = "\x82\x60\x82\x61 1\n", first_out = "AB   1\n";
 const std::string second_in = "\xB6\xDE 2\n", second_out = "\x83\x4B 2\n";
 
 class FaultyOperands : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir.write("a.txt", first_in);
         dir.write("b.txt", second_in);
@@ -106,6 +106,7 @@ TEST_F(FaultyOperands, FifoIsReadToItsEnd) {
     const pid_t writer = fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
+        alarm(60);  // never outlive a program that did not open the FIFO
         FILE* out = std::fopen(fifo.c_str(), "w");
         if (out == nullptr) _exit(1);
         std::fwrite(text.data(), 1, text.size(), out);
@@ -146,7 +147,7 @@ TEST_F(FaultyOperands, UnreadableStandardInput) {
 // Output that cannot be written: small outputs fail when they are written out at the end,
 // large ones while the run goes on; both with the write line and status 1.
 class FaultyOutput : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir.write("small.txt", first_in);
         std::string large;

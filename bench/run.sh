@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# Measures colfit against nkf and a plain 16 KB copy loop on the two benchmark corpora and
+# prints one table: median times, MB/s and ratios (hyperfine, side by side), instructions per
+# byte (callgrind), peak resident size and start-up time.
+#
+# Usage: bench/run.sh [WORK_DIR]        (default: bench/results, which git ignores)
+# Environment:
+#   COLFIT_CORPUS_SCRIPT  the corpus maker (default: ../shared/bench/make_corpus.py beside the repo)
+#   COLFIT_BENCH_MB       corpus size in MB (default 64)
+#   COLFIT_BENCH_RUNS     hyperfine runs per command (default 10)
+#   COLFIT_BENCH_BIG_MB   size of the large inputs of the memory check (default 1024)
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+work=${1:-$repo/bench/results}
+corpus_script=${COLFIT_CORPUS_SCRIPT:-$repo/../shared/bench/make_corpus.py}
+corpus_mb=${COLFIT_BENCH_MB:-64}
+runs=${COLFIT_BENCH_RUNS:-10}
+big_mb=${COLFIT_BENCH_BIG_MB:-1024}
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+
+say() { printf '== %s\n' "$*" >&2; }
+
+# Tools and the text the corpora are made from.
+missing=()
+command -v nkf > /dev/null || missing+=(nkf)
+[ -f /usr/share/debian-reference/debian-reference.ja.txt.gz ] || missing+=(debian-reference-ja)
+command -v hyperfine > /dev/null || missing+=(hyperfine)
+command -v valgrind > /dev/null || missing+=(valgrind)
+[ -x /usr/bin/time ] || missing+=(time)
+command -v cmake > /dev/null || missing+=(cmake)
+command -v python3 > /dev/null || missing+=(python3)
+if [ ${#missing[@]} -gt 0 ]; then
+    say "installing ${missing[*]}"
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" > /dev/null
+fi
+
+# A Release build of its own, and the copy loop built the same way.
+say "building colfit (Release) in $work/build"
+cmake -S "$repo" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCOLFIT_TESTS=OFF > /dev/null
+cmake --build "$work/build" --target colfit -j "$(nproc)" > /dev/null
+colfit=$work/build/colfit
+c++ -O2 -o "$work/copy_loop" "$repo/bench/copy_loop.cpp"
+copy_loop=$work/copy_loop
+
+# The corpora, made once per size.
+if [ "$(cat "$work/corpus.size" 2> /dev/null)" != "$corpus_mb" ]; then
+    say "making the ${corpus_mb} MB corpora"
+    python3 "$corpus_script" "$corpus_mb" "$work" > /dev/null
+    echo "$corpus_mb" > "$work/corpus.size"
+fi
+
+# Throughput, all commands side by side on each corpus.
+for corpus in real legacy; do
+    file=$work/$corpus.sjis
+    say "hyperfine on $corpus.sjis"
+    hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/$corpus.json" \
+        -n "colfit" "$colfit $file" \
+        -n "colfit -n" "$colfit -n $file" \
+        -n "colfit -p" "$colfit -p $file" \
+        -n "colfit -1" "$colfit -1 $file" \
+        -n "nkf -S -s -Z2" "nkf -S -s -Z2 $file" \
+        -n "copy loop" "$copy_loop $file" > /dev/null
+done
+
+# Instructions per byte, on 4 MB of each corpus with the default options (start-up included).
+for corpus in real legacy; do
+    say "callgrind on 4 MB of $corpus.sjis"
+    head -c 4194304 "$work/$corpus.sjis" > "$work/$corpus-4m.sjis"
+    valgrind --tool=callgrind --callgrind-out-file="$work/callgrind-$corpus.out" \
+        "$colfit" "$work/$corpus-4m.sjis" > /dev/null 2> "$work/callgrind-$corpus.log"
+done
+
+# Peak resident size: 1 MB, a large input, the same as one single line, and from a pipe.
+say "peak memory (${big_mb} MB inputs)"
+head -c 1048576 "$work/legacy.sjis" > "$work/legacy-1m.sjis"
+big_bytes=$((big_mb * 1048576))
+if [ "$(stat -c %s "$work/legacy-big.sjis" 2> /dev/null)" != "$big_bytes" ]; then
+    : > "$work/legacy-big.sjis"
+    while [ "$(stat -c %s "$work/legacy-big.sjis")" -lt "$big_bytes" ]; do
+        cat "$work/legacy.sjis" >> "$work/legacy-big.sjis"
+    done
+    truncate -s "$big_bytes" "$work/legacy-big.sjis"
+    tr -d '\r\n' < "$work/legacy-big.sjis" > "$work/line-big.sjis"
+fi
+rss() { /usr/bin/time -o "$work/rss.tmp" -f %M "$@" > /dev/null && cat "$work/rss.tmp"; }
+rss_small=$(rss "$colfit" "$work/legacy-1m.sjis")
+rss_big=$(rss "$colfit" "$work/legacy-big.sjis")
+rss_line=$(rss "$colfit" "$work/line-big.sjis")
+rss_pipe=$(cat "$work/legacy-big.sjis" | rss "$colfit")
+rss_cat=$(rss cat "$work/legacy-1m.sjis")
+
+# Start-up, against cat on a 100-byte file.
+say "start-up"
+head -c 100 "$work/real.sjis" > "$work/small.sjis"
+hyperfine -N --warmup 50 --runs 1000 --export-json "$work/startup.json" \
+    -n "colfit" "$colfit $work/small.sjis" -n "cat" "cat $work/small.sjis" > /dev/null
+
+python3 - "$work" "$rss_small" "$rss_big" "$rss_line" "$rss_pipe" "$rss_cat" "$big_mb" << 'EOF'
+import json, os, re, subprocess, sys, datetime
+
+work, rss_small, rss_big, rss_line, rss_pipe, rss_cat, big_mb = sys.argv[1:]
+
+def machine():
+    model = re.search(r'Model name:\s*(.*)', subprocess.run(['lscpu'], capture_output=True, text=True).stdout)
+    return '%s, %s CPUs, Linux %s' % (model.group(1).strip() if model else 'unknown CPU', os.cpu_count(), os.uname().release)
+
+print('colfit benchmark, %s, %s' % (datetime.date.today().isoformat(), machine()))
+print()
+print('| corpus | command | median | MB/s | nkf time / time | time / copy loop |')
+print('|---|---|---:|---:|---:|---:|')
+for corpus in ('real', 'legacy'):
+    size = os.path.getsize(os.path.join(work, corpus + '.sjis'))
+    results = {r['command']: r for r in json.load(open(os.path.join(work, corpus + '.json')))['results']}
+    nkf = results['nkf -S -s -Z2']['median']
+    copy = results['copy loop']['median']
+    for name in ('colfit', 'colfit -n', 'colfit -p', 'colfit -1', 'nkf -S -s -Z2', 'copy loop'):
+        median = results[name]['median']
+        print('| %s.sjis (%.0f MB) | %s | %.1f ms | %.0f | %.1f | %.2f |' % (
+            corpus, size / 1e6, name, median * 1e3, size / median / 1e6, nkf / median, median / copy))
+print()
+print('Targets: nkf time / time >= 30; time / copy loop <= 4.')
+print()
+print('| callgrind, 4 MB, default options | instructions | per byte |')
+print('|---|---:|---:|')
+for corpus in ('real', 'legacy'):
+    text = open(os.path.join(work, 'callgrind-%s.out' % corpus)).read()
+    total = int(re.search(r'^(?:summary|totals): (\d+)', text, re.M).group(1))
+    print('| %s.sjis | %d | %.2f |' % (corpus, total, total / 4194304))
+print()
+print('Target: at most 4 instructions per byte.')
+print()
+print('| peak resident size | KB |')
+print('|---|---:|')
+print('| colfit, 1 MB file | %s |' % rss_small)
+print('| colfit, %s MB file | %s |' % (big_mb, rss_big))
+print('| colfit, %s MB file that is one single line | %s |' % (big_mb, rss_line))
+print('| colfit, %s MB from a pipe | %s |' % (big_mb, rss_pipe))
+print('| cat, 1 MB file (for reference) | %s |' % rss_cat)
+print()
+print('Target: under 4096 KB, and the same within 5%% for 1 MB and %s MB.' % big_mb)
+print()
+start = {r['command']: r for r in json.load(open(os.path.join(work, 'startup.json')))['results']}
+colfit, cat = start['colfit']['median'], start['cat']['median']
+print('Start-up on a 100-byte file: colfit %.2f ms, cat %.2f ms, ratio %.2f (target: at most 1.5).' % (
+    colfit * 1e3, cat * 1e3, colfit / cat))
+EOF
