@@ -213,9 +213,11 @@ COLFIT_AVX2 ScanStop scan_blocks(const unsigned char* in, const unsigned char* i
                 unsigned first = first_unsafe_run(blanks, bits_of(low.run_stop, high.run_stop),
                                                   in[64], scan.blank_like_lead);
                 if (first < 64) stop |= 1ULL << first;
+                // A run of blanks that goes on past the block is left to the next block,
+                // or to the converter when it fills this one.
                 if ((blanks >> 63) != 0 && in[64] == ' ') {
                     limit = run_start(blanks, 63);
-                    if (limit == 0) stop |= 1;  // a run longer than a block: the converter's
+                    if (limit == 0) stop |= 1;
                 }
             }
         } else {
@@ -230,13 +232,10 @@ COLFIT_AVX2 ScanStop scan_blocks(const unsigned char* in, const unsigned char* i
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)));
         unsigned first_stop = stop != 0 ? static_cast<unsigned>(__builtin_ctzll(stop)) : 64;
-        if (first_stop < limit) {
-            in += first_stop;
-            out += first_stop;
-            break;
-        }
-        in += limit;
-        out += limit;
+        unsigned taken = first_stop < limit ? first_stop : limit;
+        in += taken;
+        out += taken;
+        if (taken < limit || taken == 0) break;
     }
     return {in, out};
 }

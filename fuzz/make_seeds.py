@@ -3,7 +3,8 @@
 
 The tables of cases are read out of the test sources (their C++ string literals), so the
 seeds follow the tests; a few seeds that the tables do not hold are added here. Run it again
-after the tables change: python3 fuzz/make_seeds.py
+after the tables change: python3 fuzz/make_seeds.py. Only the seed-* files are rewritten; the
+regress-* and found-* inputs stay.
 """
 import hashlib
 import os

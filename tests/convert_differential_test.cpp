@@ -64,7 +64,7 @@ class InputMaker {
                 s.append(pick(1, 60), static_cast<char>(byte('a', 'z')));
                 break;
             case 1:
-                s.append(pick(1, 4), ' ');
+                s.append(chance(8) ? pick(1, 200) : pick(1, 4), ' ');
                 break;
             case 2:
                 s += static_cast<char>(0x82);
@@ -83,7 +83,17 @@ class InputMaker {
         }
     }
 
+    // One unit repeated up to a few hundred times: runs longer than the kernel's blocks.
+    void long_run(std::string& s) {
+        static const char* const units[] = {" ",        "\x81\x40",  "\x82",    "\xB6", "\xB6\xDE",
+                                            "x",        "\r",        "\n",      "\r\n", "\x81\x42",
+                                            "\x82\x60", " \x81\x40", "\x88\xA0"};
+        const char* unit = units[rng_() % std::size(units)];
+        for (std::size_t n = pick(1, 300); n > 0; --n) s += unit;
+    }
+
     void piece(std::string& s) {
+        if (chance(40)) return long_run(s);
         switch (rng_() % 24) {
             case 0:
             case 1:

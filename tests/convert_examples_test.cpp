@@ -55,6 +55,12 @@ const std::vector<Case> cases = {
     {"a tab counts one column", standard, "\x82\x60\t x", "A\t  x"},
     {"a run ended by a kana", standard, "\x82\x60 \xB6", "A  \x83\x4A"},
     {"blanks with -n", no_align, "\x82\x60  x", "A  x"},
+    {"a run of blanks longer than a block", standard, std::string(200, ' ') + "x",
+     std::string(200, ' ') + "x"},
+    {"a long run of blanks ending the line", standard, "x" + std::string(130, ' ') + "\r\n",
+     "x\r\n"},
+    {"a long run behind text that shrank", standard,
+     "\x82\x60\x82\x61" + std::string(100, ' ') + "x", "AB" + std::string(102, ' ') + "x"},
 
     // Kana and marks.
     {"ka voiced", standard, "\xB6\xDE", "\x83\x4B"},

@@ -8,6 +8,7 @@
 
 #include "convert/char_table.hpp"
 #include "convert/narrow_parentheses.hpp"
+#include "convert/plain_scan.hpp"
 #include "convert/rule_index.hpp"
 #include "convert/rule_table.hpp"
 #include "convert/sjis.hpp"
@@ -226,6 +227,23 @@ TEST(CharTable, AgreesWithFindRuleForEveryCharacter) {
         EXPECT_EQ(char_action(0x82, 0x60).gap, 1);
         EXPECT_EQ(char_action(0xB1, 0).gap, -1);
     }
+}
+
+// The block kernel takes the built-in rules, narrowed or not: without it the converter is
+// still exact but slow, which no other test would notice.
+TEST(PlainScan, FitsTheBuiltInRules) {
+#if defined(__x86_64__)
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+    for (const ConvertFlags& flags : all_flag_combinations()) {
+        UseFlags use{flags};
+        EXPECT_TRUE(plain_scan.usable) << describe(flags);
+        EXPECT_EQ(plain_scan.rule_low, 0xA1);
+        EXPECT_EQ(plain_scan.rule_high, 0xDF);
+        EXPECT_EQ(plain_scan.blank_like_lead, 0x81);
+    }
+#else
+    GTEST_SKIP() << "the kernel is for x86";
+#endif
 }
 
 }  // namespace

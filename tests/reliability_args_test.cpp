@@ -48,18 +48,18 @@ class InstalledCopy : public ::testing::Test {
     std::string cant_open(const std::string& word) const {
         return lowered(program()) + ": can't open `" + word + "'.\n";
     }
-    FaultSpec spec(std::vector<std::string> words, std::string input = {}) const {
-        FaultSpec spec;
-        spec.run.program = program();
-        spec.run.argv = {program()};
-        for (auto& word : words) spec.run.argv.push_back(std::move(word));
-        spec.run.cwd = dir.path;
-        spec.run.input = std::move(input);
-        spec.run.close_stdin = spec.run.input.empty();
-        return spec;
+    FaultyRun setup_for(std::vector<std::string> words, std::string input = {}) const {
+        FaultyRun setup;
+        setup.run.program = program();
+        setup.run.argv = {program()};
+        for (auto& word : words) setup.run.argv.push_back(std::move(word));
+        setup.run.cwd = dir.path;
+        setup.run.input = std::move(input);
+        setup.run.close_stdin = setup.run.input.empty();
+        return setup;
     }
     RunResult run(std::vector<std::string> words, std::string input = {}) const {
-        return run_faulted(spec(std::move(words), std::move(input)));
+        return run_faulted(setup_for(std::move(words), std::move(input)));
     }
     void write_config(const std::string& text) const { dir.write("colfit.cfg", text); }
     TempDir dir;
@@ -100,7 +100,7 @@ TEST_F(InstalledCopy, ConfigurationThatIsADirectory) {
 TEST_F(InstalledCopy, UnreadableConfiguration) {
     write_config("-n\n");
     chmod(dir.file("colfit.cfg").c_str(), 0);
-    FaultSpec unreadable = spec({}, probe_in);
+    FaultyRun unreadable = setup_for({}, probe_in);
     unreadable.as_nobody = can_run_as_nobody();
     if (!unreadable.as_nobody && access(dir.file("colfit.cfg").c_str(), R_OK) == 0)
         GTEST_SKIP() << "the file stays readable to this user";
@@ -124,7 +124,7 @@ TEST_F(InstalledCopy, ConfigurationLinkedToDevNull) {
 // only (args/config_file.cpp).
 TEST_F(InstalledCopy, DISABLED_ConfigurationThatIsAFifo) {
     ASSERT_EQ(mkfifo(dir.file("colfit.cfg").c_str(), 0644), 0);
-    FaultSpec fifo = spec({}, probe_in);
+    FaultyRun fifo = setup_for({}, probe_in);
     fifo.time_limit = 10;
     RunResult result = run_faulted(fifo);
     EXPECT_EQ(result.out, probe_default);
@@ -133,7 +133,7 @@ TEST_F(InstalledCopy, DISABLED_ConfigurationThatIsAFifo) {
 
 TEST_F(InstalledCopy, DISABLED_ConfigurationLinkedToDevZero) {
     ASSERT_EQ(symlink("/dev/zero", dir.file("colfit.cfg").c_str()), 0);
-    FaultSpec zero = spec({}, probe_in);
+    FaultyRun zero = setup_for({}, probe_in);
     zero.time_limit = 10;
     RunResult result = run_faulted(zero);
     EXPECT_EQ(result.out, probe_default);

@@ -50,7 +50,6 @@ class Exhaustion : public ::testing::Test {
     void SetUp() override {
         if (built_with_address_sanitizer())
             GTEST_SKIP() << "the address sanitizer cannot run in a limited address space";
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
     }
 };
 
@@ -95,14 +94,14 @@ class LimitedProgram : public Exhaustion {
         std::filesystem::copy_file(COLFIT_BINARY, dir.file("colfit"));
     }
     RunResult run(std::size_t extra, std::string input = {}) {
-        FaultSpec spec;
-        spec.run.program = dir.file("colfit");
-        spec.run.argv = {dir.file("colfit")};
-        spec.run.cwd = dir.path;
-        spec.run.input = std::move(input);
-        spec.run.close_stdin = spec.run.input.empty();
-        spec.address_space = smallest_working_address_space() + extra;
-        return run_faulted(spec);
+        FaultyRun setup;
+        setup.run.program = dir.file("colfit");
+        setup.run.argv = {dir.file("colfit")};
+        setup.run.cwd = dir.path;
+        setup.run.input = std::move(input);
+        setup.run.close_stdin = setup.run.input.empty();
+        setup.address_space = smallest_working_address_space() + extra;
+        return run_faulted(setup);
     }
     TempDir dir;
 };

@@ -20,10 +20,10 @@ namespace {
 constexpr uid_t nobody = 65534;
 
 // Sets up the child and executes the program; never returns.
-[[noreturn]] void start_child(const FaultSpec& spec, int in_read, int out_write, int err_write,
+[[noreturn]] void start_child(const FaultyRun& setup, int in_read, int out_write, int err_write,
                               char** argv, char** envp) {
-    signal(SIGPIPE, spec.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-    const RunSpec& run = spec.run;
+    signal(SIGPIPE, setup.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    const RunSpec& run = setup.run;
     int in_fd = in_read;
     if (!run.stdin_path.empty()) in_fd = open(run.stdin_path.c_str(), O_RDONLY);
     int out_fd = out_write;
@@ -34,17 +34,17 @@ constexpr uid_t nobody = 65534;
     dup2(out_fd, 1);
     dup2(err_write, 2);
     for (int fd = 3; fd < 1024; ++fd) close(fd);
-    if (spec.no_stdin) close(0);
-    if (spec.no_stdout) close(1);
+    if (setup.no_stdin) close(0);
+    if (setup.no_stdout) close(1);
     if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(126);
-    if (spec.as_nobody &&
+    if (setup.as_nobody &&
         (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
         _exit(126);
-    if (spec.address_space) {
-        rlimit limit{*spec.address_space, *spec.address_space};
+    if (setup.address_space) {
+        rlimit limit{*setup.address_space, *setup.address_space};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     }
-    alarm(spec.time_limit);  // kept across execve
+    alarm(setup.time_limit);  // kept across execve
     execve(run.program.c_str(), argv, envp);
     _exit(127);
 }
@@ -55,26 +55,26 @@ void set_nonblocking(int fd) {
 
 }  // namespace
 
-RunResult run_faulted(const FaultSpec& spec) {
+RunResult run_faulted(const FaultyRun& setup) {
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
         pipe2(err_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     std::vector<char*> argv;
-    for (const auto& word : spec.run.argv) argv.push_back(const_cast<char*>(word.c_str()));
+    for (const auto& word : setup.run.argv) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    if (spec.run.env) {
-        for (const auto& entry : *spec.run.env) envp.push_back(const_cast<char*>(entry.c_str()));
+    if (setup.run.env) {
+        for (const auto& entry : *setup.run.env) envp.push_back(const_cast<char*>(entry.c_str()));
         envp.push_back(nullptr);
     }
 
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0)
-        start_child(spec, in_pipe[0], out_pipe[1], err_pipe[1],
-                    spec.run.argv.empty() ? nullptr : argv.data(),
-                    spec.run.env ? envp.data() : environ);
+        start_child(setup, in_pipe[0], out_pipe[1], err_pipe[1],
+                    setup.run.argv.empty() ? nullptr : argv.data(),
+                    setup.run.env ? envp.data() : environ);
     close(in_pipe[0]);
     close(out_pipe[1]);
     close(err_pipe[1]);
@@ -83,11 +83,11 @@ RunResult run_faulted(const FaultSpec& spec) {
     int in_fd = in_pipe[1];
     int out_fd = out_pipe[0];
     int err_fd = err_pipe[0];
-    if (spec.stdout_reader_gone) {
+    if (setup.stdout_reader_gone) {
         close(out_fd);
         out_fd = -1;
     }
-    if (!spec.produce && (spec.run.close_stdin || spec.run.input.empty())) {
+    if (!setup.produce && (setup.run.close_stdin || setup.run.input.empty())) {
         close(in_fd);
         in_fd = -1;
     }
@@ -100,11 +100,11 @@ RunResult run_faulted(const FaultSpec& spec) {
     auto feed = [&]() {
         for (;;) {
             if (pending.empty()) {
-                if (spec.produce) {
+                if (setup.produce) {
                     pending.resize(chunk.size());
-                    pending.resize(spec.produce(pending.data(), pending.size()));
-                } else if (input_at < spec.run.input.size()) {
-                    pending = spec.run.input.substr(input_at, chunk.size());
+                    pending.resize(setup.produce(pending.data(), pending.size()));
+                } else if (input_at < setup.run.input.size()) {
+                    pending = setup.run.input.substr(input_at, chunk.size());
                     input_at += pending.size();
                 }
                 if (pending.empty()) return false;
@@ -141,8 +141,8 @@ RunResult run_faulted(const FaultSpec& spec) {
                 std::string_view bytes(chunk.data(), static_cast<std::size_t>(k));
                 if (!is_out) {
                     result.err.append(bytes);
-                } else if (spec.consume) {
-                    spec.consume(bytes);
+                } else if (setup.consume) {
+                    setup.consume(bytes);
                 } else {
                     result.out.append(bytes);
                 }
@@ -181,11 +181,11 @@ bool can_run_as_nobody() {
 std::size_t smallest_working_address_space() {
     static const std::size_t smallest = [] {
         auto works = [](std::size_t bytes) {
-            FaultSpec spec;
-            spec.run.argv = {COLFIT_BINARY};
-            spec.run.close_stdin = true;
-            spec.address_space = bytes;
-            RunResult result = run_faulted(spec);
+            FaultyRun setup;
+            setup.run.argv = {COLFIT_BINARY};
+            setup.run.close_stdin = true;
+            setup.address_space = bytes;
+            RunResult result = run_faulted(setup);
             return result.status == 0 && result.err.empty();
         };
         std::size_t low = 1 << 20, high = std::size_t{1} << 30;  // fails, works

@@ -10,7 +10,7 @@
 
 #include "tests/process.hpp"
 
-struct FaultSpec {
+struct FaultyRun {
     RunSpec run;  // program, argv, environment, working directory, input and output files
     std::optional<std::size_t> address_space;  // RLIMIT_AS for the program, in bytes
     bool as_nobody = false;                    // run as uid and gid 65534
@@ -26,7 +26,7 @@ struct FaultSpec {
     std::function<void(std::string_view bytes)> consume;
 };
 
-RunResult run_faulted(const FaultSpec& spec);
+RunResult run_faulted(const FaultyRun& setup);
 
 // The address sanitizer reserves terabytes of shadow memory, so a limit on the address space
 // cannot be tested in its build.

@@ -50,13 +50,13 @@ class FaultyOperands : public ::testing::Test {
         chmod(dir.path.c_str(), 0755);  // the unprivileged user must reach the files
     }
     RunResult run(std::vector<std::string> words, bool as_nobody = false) {
-        FaultSpec spec;
-        spec.run.argv = {COLFIT_BINARY};
-        for (auto& word : words) spec.run.argv.push_back(std::move(word));
-        spec.run.cwd = dir.path;
-        spec.run.close_stdin = true;
-        spec.as_nobody = as_nobody;
-        return run_faulted(spec);
+        FaultyRun setup;
+        setup.run.argv = {COLFIT_BINARY};
+        for (auto& word : words) setup.run.argv.push_back(std::move(word));
+        setup.run.cwd = dir.path;
+        setup.run.close_stdin = true;
+        setup.as_nobody = as_nobody;
+        return run_faulted(setup);
     }
     TempDir dir;
 };
@@ -126,16 +126,16 @@ TEST_F(FaultyOperands, FifoIsReadToItsEnd) {
 // Standard input that is a directory or closed cannot be read: the read error ends the run
 // with the operand as given, "-" for standard input, after what was converted before it.
 TEST_F(FaultyOperands, UnreadableStandardInput) {
-    FaultSpec spec;
-    spec.run.argv = {COLFIT_BINARY, "a.txt", "-", "b.txt"};
-    spec.run.cwd = dir.path;
-    spec.run.stdin_path = dir.path;
-    RunResult result = run_faulted(spec);
+    FaultyRun setup;
+    setup.run.argv = {COLFIT_BINARY, "a.txt", "-", "b.txt"};
+    setup.run.cwd = dir.path;
+    setup.run.stdin_path = dir.path;
+    RunResult result = run_faulted(setup);
     EXPECT_EQ(result.out, first_out);
     EXPECT_EQ(result.err, cant("read", "-"));
     EXPECT_EQ(result.status, 1);
 
-    FaultSpec closed;
+    FaultyRun closed;
     closed.run.argv = {COLFIT_BINARY};
     closed.no_stdin = true;
     result = run_faulted(closed);
@@ -159,20 +159,20 @@ class FaultyOutput : public ::testing::Test {
 
 TEST_F(FaultyOutput, FullDevice) {
     for (const char* file : {"small.txt", "large.txt"}) {
-        FaultSpec spec;
-        spec.run.argv = {COLFIT_BINARY, dir.file(file)};
-        spec.run.stdout_path = "/dev/full";
-        RunResult result = run_faulted(spec);
+        FaultyRun setup;
+        setup.run.argv = {COLFIT_BINARY, dir.file(file)};
+        setup.run.stdout_path = "/dev/full";
+        RunResult result = run_faulted(setup);
         EXPECT_EQ(result.err, cant("write", "standard output")) << file;
         EXPECT_EQ(result.status, 1) << file;
     }
 }
 
 TEST_F(FaultyOutput, ClosedDescriptor) {
-    FaultSpec spec;
-    spec.run.argv = {COLFIT_BINARY, dir.file("small.txt")};
-    spec.no_stdout = true;
-    RunResult result = run_faulted(spec);
+    FaultyRun setup;
+    setup.run.argv = {COLFIT_BINARY, dir.file("small.txt")};
+    setup.no_stdout = true;
+    RunResult result = run_faulted(setup);
     EXPECT_EQ(result.err, cant("write", "standard output"));
     EXPECT_EQ(result.status, 1);
 }
@@ -181,14 +181,14 @@ TEST_F(FaultyOutput, ClosedDescriptor) {
 // which is a failure status too; with SIGPIPE ignored the write error is reported.
 TEST_F(FaultyOutput, PipeWithoutReader) {
     for (const char* file : {"small.txt", "large.txt"}) {
-        FaultSpec killed;
+        FaultyRun killed;
         killed.run.argv = {COLFIT_BINARY, dir.file(file)};
         killed.stdout_reader_gone = true;
         RunResult result = run_faulted(killed);
         EXPECT_EQ(result.status, 128 + SIGPIPE) << file;
         EXPECT_EQ(result.err, "") << file;
 
-        FaultSpec ignored = killed;
+        FaultyRun ignored = killed;
         ignored.ignore_sigpipe = true;
         result = run_faulted(ignored);
         EXPECT_EQ(result.err, cant("write", "standard output")) << file;
@@ -205,12 +205,12 @@ TEST(SingleHugeLine, ConvertsInConstantMemory) {
     const std::string unit_in = "\x82\x60 \xB6\xDE", unit_out = "A  \x83\x4B";
     const std::size_t units = total / unit_in.size();
 
-    FaultSpec spec;
-    spec.run.argv = {COLFIT_BINARY};
+    FaultyRun setup;
+    setup.run.argv = {COLFIT_BINARY};
     if (!built_with_address_sanitizer())
-        spec.address_space = smallest_working_address_space() + (std::size_t{16} << 20);
+        setup.address_space = smallest_working_address_space() + (std::size_t{16} << 20);
     std::size_t produced = 0;
-    spec.produce = [&](char* buffer, std::size_t room) {
+    setup.produce = [&](char* buffer, std::size_t room) {
         std::size_t written = 0;
         while (produced < units && room - written >= unit_in.size()) {
             unit_in.copy(buffer + written, unit_in.size());
@@ -221,13 +221,13 @@ TEST(SingleHugeLine, ConvertsInConstantMemory) {
     };
     std::size_t received = 0;
     bool matches = true;
-    spec.consume = [&](std::string_view bytes) {
+    setup.consume = [&](std::string_view bytes) {
         for (char c : bytes) {
             if (c != unit_out[received % unit_out.size()]) matches = false;
             ++received;
         }
     };
-    RunResult result = run_faulted(spec);
+    RunResult result = run_faulted(setup);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(received, units * unit_out.size());
