@@ -3,7 +3,8 @@
 # prints one table: median times, MB/s and ratios (hyperfine, side by side), instructions per
 # byte (callgrind), peak resident size and start-up time.
 #
-# Usage: bench/run.sh [WORK_DIR]        (default: bench/results, which git ignores)
+# Usage: bench/run.sh [WORK_DIR]        (default: bench/results, which git ignores; the memory
+#        check keeps two inputs of COLFIT_BENCH_BIG_MB there, 2 GB by default)
 # Environment:
 #   COLFIT_CORPUS_SCRIPT  the corpus maker (default: ../shared/bench/make_corpus.py beside the repo)
 #   COLFIT_BENCH_MB       corpus size in MB (default 64)

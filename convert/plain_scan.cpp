@@ -232,10 +232,13 @@ COLFIT_AVX2 ScanStop scan_blocks(const unsigned char* in, const unsigned char* i
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)));
         unsigned first_stop = stop != 0 ? static_cast<unsigned>(__builtin_ctzll(stop)) : 64;
-        unsigned taken = first_stop < limit ? first_stop : limit;
-        in += taken;
-        out += taken;
-        if (taken < limit || taken == 0) break;
+        if (first_stop < limit || limit == 0) {
+            in += first_stop;
+            out += first_stop;
+            break;
+        }
+        in += limit;
+        out += limit;
     }
     return {in, out};
 }

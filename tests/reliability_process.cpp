@@ -69,6 +69,10 @@ RunResult run_faulted(const FaultyRun& setup) {
         envp.push_back(nullptr);
     }
 
+    // A reader that is gone must be gone before the child can write, or the first write races
+    // with the close.
+    if (setup.stdout_reader_gone) close(out_pipe[0]);
+
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0)
@@ -83,10 +87,7 @@ RunResult run_faulted(const FaultyRun& setup) {
     int in_fd = in_pipe[1];
     int out_fd = out_pipe[0];
     int err_fd = err_pipe[0];
-    if (setup.stdout_reader_gone) {
-        close(out_fd);
-        out_fd = -1;
-    }
+    if (setup.stdout_reader_gone) out_fd = -1;
     if (!setup.produce && (setup.run.close_stdin || setup.run.input.empty())) {
         close(in_fd);
         in_fd = -1;
