@@ -1,6 +1,7 @@
 #include "args/config_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,9 +66,17 @@ void finish_config_bytes(ConfigDecoder& decoder, ArgText& text) {
 }
 
 void read_config_file(const char* name, ArgText& text) {
-    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    // Only a regular file holds default arguments. Anything else adds nothing, as a missing
+    // file: a FIFO would hold the start-up until some process writes to it, a device such as
+    // /dev/zero would be read for ever, and a directory cannot be read at all. The open does
+    // not wait for a FIFO's writer.
+    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return;
-    // A directory opens, but its first read fails, so it adds nothing either.
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return;
+    }
     ConfigDecoder decoder;
     char piece[65536];
     while (!decoder.ended) {

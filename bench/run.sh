@@ -101,6 +101,19 @@ head -c 100 "$work/real.sjis" > "$work/small.sjis"
 hyperfine -N --warmup 50 --runs 1000 --export-json "$work/startup.json" \
     -n "colfit" "$colfit $work/small.sjis" -n "cat" "cat $work/small.sjis" > /dev/null
 
+# Expansion of one word over 100,000 files in one directory, against find | sort. colfit -h
+# expands its words, then prints its usage and ends with status 1 before converting anything.
+say "expansion over 100,000 files"
+if [ "$(find "$work/expand" -maxdepth 1 -type f 2> /dev/null | wc -l)" != 100000 ]; then
+    rm -rf "$work/expand"
+    mkdir -p "$work/expand"
+    (cd "$work/expand" && seq -f 'file%06g.txt' 1 100000 | shuf --random-source=/dev/zero |
+        xargs touch)
+fi
+hyperfine -N -i --warmup 3 --runs "$runs" --export-json "$work/expand.json" \
+    -n "colfit" "$colfit -h $work/expand/*" \
+    -n "find | sort" "sh -c 'find $work/expand -maxdepth 1 -type f | sort'" > /dev/null 2>&1
+
 python3 - "$work" "$rss_small" "$rss_big" "$rss_line" "$rss_pipe" "$rss_cat" "$big_mb" << 'EOF'
 import json, os, re, subprocess, sys, datetime
 
@@ -149,4 +162,9 @@ start = {r['command']: r for r in json.load(open(os.path.join(work, 'startup.jso
 colfit, cat = start['colfit']['median'], start['cat']['median']
 print('Start-up on a 100-byte file: colfit %.2f ms, cat %.2f ms, ratio %.2f (target: at most 1.5).' % (
     colfit * 1e3, cat * 1e3, colfit / cat))
+print()
+expand = {r['command']: r for r in json.load(open(os.path.join(work, 'expand.json')))['results']}
+colfit, find = expand['colfit']['median'], expand['find | sort']['median']
+print('Expansion of one word over 100,000 files: colfit %.1f ms, find | sort %.1f ms, ratio %.2f (target: at most 2).' % (
+    colfit * 1e3, find * 1e3, colfit / find))
 EOF

@@ -50,8 +50,8 @@ bool derive_plain_scan(PlainScan& scan) {
     }
     scan.rule_low = static_cast<unsigned char>(low);
     scan.rule_high = static_cast<unsigned char>(high);
-    if (table.kinds[1][' '] != CharKind::blank || table.kinds[1]['\n'] != CharKind::newline ||
-        table.kinds[1]['\r'] != CharKind::plain)
+    if (table.kinds[1][0x20] != CharKind::blank || table.kinds[1][0x0A] != CharKind::newline ||
+        table.kinds[1][0x0D] != CharKind::plain)
         return false;
 
     int leads = 0;

@@ -117,12 +117,10 @@ TEST_F(InstalledCopy, ConfigurationLinkedToDevNull) {
     EXPECT_EQ(result.status, 0);
 }
 
-// A configuration file that is not a regular file holds no default arguments. Today the reader
-// opens whatever the name leads to: a FIFO blocks the start of the program until some other
-// process opens it for writing, and a link to /dev/zero is read for ever (its NUL bytes are
-// dropped line by line, and no line ever ends). Enabled once the reader takes regular files
-// only (args/config_file.cpp).
-TEST_F(InstalledCopy, DISABLED_ConfigurationThatIsAFifo) {
+// A configuration file that is not a regular file holds no default arguments: a FIFO must not
+// hold the start of the program until some other process opens it for writing, and a link to
+// /dev/zero must not be read for ever.
+TEST_F(InstalledCopy, ConfigurationThatIsAFifo) {
     ASSERT_EQ(mkfifo(dir.file("colfit.cfg").c_str(), 0644), 0);
     FaultyRun fifo = setup_for({}, probe_in);
     fifo.time_limit = 10;
@@ -131,7 +129,7 @@ TEST_F(InstalledCopy, DISABLED_ConfigurationThatIsAFifo) {
     EXPECT_EQ(result.status, 0);
 }
 
-TEST_F(InstalledCopy, DISABLED_ConfigurationLinkedToDevZero) {
+TEST_F(InstalledCopy, ConfigurationLinkedToDevZero) {
     ASSERT_EQ(symlink("/dev/zero", dir.file("colfit.cfg").c_str()), 0);
     FaultyRun zero = setup_for({}, probe_in);
     zero.time_limit = 10;
