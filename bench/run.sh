@@ -88,11 +88,19 @@ if [ "$(stat -c %s "$work/legacy-big.sjis" 2> /dev/null)" != "$big_bytes" ]; the
     truncate -s "$big_bytes" "$work/legacy-big.sjis"
     tr -d '\r\n' < "$work/legacy-big.sjis" > "$work/line-big.sjis"
 fi
-rss() { /usr/bin/time -o "$work/rss.tmp" -f %M "$@" > /dev/null && cat "$work/rss.tmp"; }
+# The median of five runs: a single figure moves by up to 100 KB with the address layout.
+rss() {
+    for _ in 1 2 3 4 5; do
+        /usr/bin/time -o "$work/rss.tmp" -f %M "$@" > /dev/null && cat "$work/rss.tmp"
+    done | sort -n | sed -n 3p
+}
 rss_small=$(rss "$colfit" "$work/legacy-1m.sjis")
 rss_big=$(rss "$colfit" "$work/legacy-big.sjis")
 rss_line=$(rss "$colfit" "$work/line-big.sjis")
-rss_pipe=$(cat "$work/legacy-big.sjis" | rss "$colfit")
+rss_pipe=$(for _ in 1 2 3 4 5; do
+    cat "$work/legacy-big.sjis" | /usr/bin/time -o "$work/rss.tmp" -f %M "$colfit" > /dev/null &&
+        cat "$work/rss.tmp"
+done | sort -n | sed -n 3p)
 rss_cat=$(rss cat "$work/legacy-1m.sjis")
 
 # Start-up, against cat on a 100-byte file.
