@@ -2,4 +2,6 @@
 
 #include <unistd.h>
 
-bool is_terminal(int fd) { return isatty(fd) == 1; }
+bool is_terminal(int fd) {
+    return isatty(fd) == 1;
+}

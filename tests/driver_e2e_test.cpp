@@ -35,7 +35,9 @@ const std::string stop_line = "\x82\x60\x82\x61\x81\x42\x82\x62\x82\x63";
 const std::string parens = "\x81\x69\x82\x60\x81\x6A";
 
 // Parameters print as their names, which keeps the test names short.
-void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OptionEffect : public testing::TestWithParam<OptionCase> {};
 
@@ -47,29 +49,41 @@ TEST_P(OptionEffect, SetsTheFlags) {
     EXPECT_EQ(r.status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Options, OptionEffect,
-    testing::Values(
-        // opt_align
-        OptionCase{"Default", {}, wide_space, "A   B"},
-        OptionCase{"NoAlign", {"-n"}, wide_space, "A  B"},
-        OptionCase{"FullAgain", {"-n", "-f"}, wide_space, "A   B"},
-        OptionCase{"PunctThenNoAlign", {"-pn"}, wide_space, "A  B"},
-        OptionCase{"NoAlignThenPunct", {"-np"}, wide_space, "A   B"},
-        // opt_punct_align
-        OptionCase{"NoPunctByDefault", {}, stop_line, "AB\x81\x42" "CD"},
-        OptionCase{"Punct", {"-p"}, stop_line, "AB\x81\x42  CD"},
-        OptionCase{"PunctSurvivesNoAlign", {"-pn"}, stop_line, "AB\x81\x42  CD"},
-        OptionCase{"FullDropsPunct", {"-p", "-f"}, stop_line, "AB\x81\x42" "CD"},
-        OptionCase{"SlashDropsPunct", {"-p/"}, stop_line, "AB\x81\x42" "CD"},
-        // opt_wide_paren
-        OptionCase{"WideParens", {}, parens, " (A) "},
-        OptionCase{"NarrowParens", {"-1"}, parens, "(A)"},
-        OptionCase{"WideAgain", {"-1", "-2"}, parens, " (A) "},
-        OptionCase{"SlashRestoresParens", {"-1", "-/"}, parens, " (A) "},
-        OptionCase{"SlashRestoresAlign", {"-n/"}, wide_space, "A   B"},
-        OptionCase{"LastOneWins", {"-2", "-1"}, parens, "(A)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Options, OptionEffect,
+                         testing::Values(
+                             // opt_align
+                             OptionCase{"Default", {}, wide_space, "A   B"},
+                             OptionCase{"NoAlign", {"-n"}, wide_space, "A  B"},
+                             OptionCase{"FullAgain", {"-n", "-f"}, wide_space, "A   B"},
+                             OptionCase{"PunctThenNoAlign", {"-pn"}, wide_space, "A  B"},
+                             OptionCase{"NoAlignThenPunct", {"-np"}, wide_space, "A   B"},
+                             // opt_punct_align
+                             OptionCase{"NoPunctByDefault",
+                                        {},
+                                        stop_line,
+                                        "AB\x81\x42"
+                                        "CD"},
+                             OptionCase{"Punct", {"-p"}, stop_line, "AB\x81\x42  CD"},
+                             OptionCase{
+                                 "PunctSurvivesNoAlign", {"-pn"}, stop_line, "AB\x81\x42  CD"},
+                             OptionCase{"FullDropsPunct",
+                                        {"-p", "-f"},
+                                        stop_line,
+                                        "AB\x81\x42"
+                                        "CD"},
+                             OptionCase{"SlashDropsPunct",
+                                        {"-p/"},
+                                        stop_line,
+                                        "AB\x81\x42"
+                                        "CD"},
+                             // opt_wide_paren
+                             OptionCase{"WideParens", {}, parens, " (A) "},
+                             OptionCase{"NarrowParens", {"-1"}, parens, "(A)"},
+                             OptionCase{"WideAgain", {"-1", "-2"}, parens, " (A) "},
+                             OptionCase{"SlashRestoresParens", {"-1", "-/"}, parens, " (A) "},
+                             OptionCase{"SlashRestoresAlign", {"-n/"}, wide_space, "A   B"},
+                             OptionCase{"LastOneWins", {"-2", "-1"}, parens, "(A)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
     const char* name;
@@ -77,7 +91,9 @@ struct ErrorCase {
     std::string err;  // "@" stands for entry 0 as messages show it
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OptionError : public testing::TestWithParam<ErrorCase> {};
 
@@ -186,8 +202,8 @@ TEST(Operands, FirstFileNameEndsOptions) {
 TEST(Operands, MissingThirdOfFiveStopsThere) {
     TempDir dir;
     for (const char* name : {"1", "2", "4", "5"}) dir.write(name, std::string(name) + "\n");
-    RunResult r = run_colfit(
-        {dir.file("1"), dir.file("2"), dir.file("3"), dir.file("4"), dir.file("5")});
+    RunResult r =
+        run_colfit({dir.file("1"), dir.file("2"), dir.file("3"), dir.file("4"), dir.file("5")});
     EXPECT_EQ(r.out, "1\n2\n");
     EXPECT_EQ(r.err, cant("open", dir.file("3")));
     EXPECT_EQ(r.status, 1);

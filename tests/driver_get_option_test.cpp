@@ -30,7 +30,7 @@ ScanResult scan(std::vector<std::string> words, const char* options = "/V12fhnp"
 }
 
 class QuietScanner : public testing::Test {
-protected:
+  protected:
     void SetUp() override { option_errors = 0; }
     void TearDown() override { option_errors = 1; }
 };

@@ -21,7 +21,7 @@ struct Terminal {
         slave = open(ptsname(master), O_RDWR | O_NOCTTY);
         termios mode;
         if (slave >= 0 && tcgetattr(slave, &mode) == 0) {
-            mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);  // what is typed is not shown back
+            mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);   // what is typed is not shown back
             mode.c_oflag &= ~static_cast<tcflag_t>(ONLCR);  // newlines reach us as they are
             tcsetattr(slave, TCSANOW, &mode);
         }

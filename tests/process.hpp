@@ -10,11 +10,11 @@ struct RunSpec {
     std::string program = COLFIT_BINARY;  // the file executed
     std::vector<std::string> argv;        // argv[0] first; empty runs it with no argv at all
     std::optional<std::vector<std::string>> env;  // NAME=value; unset keeps the test's own
-    std::string input;                    // written to standard input, which is then closed
-    std::string cwd;                      // empty: the test's own directory
-    std::string stdout_path;              // non-empty: standard output goes to this file
-    std::string stdin_path;               // non-empty: standard input comes from this path
-    bool close_stdin = false;             // run with standard input at end of file at once
+    std::string input;                            // written to standard input, which is then closed
+    std::string cwd;                              // empty: the test's own directory
+    std::string stdout_path;                      // non-empty: standard output goes to this file
+    std::string stdin_path;                       // non-empty: standard input comes from this path
+    bool close_stdin = false;                     // run with standard input at end of file at once
 };
 
 struct RunResult {

@@ -56,6 +56,9 @@ void set_nonblocking(int fd) {
 }  // namespace
 
 RunResult run_faulted(const FaultyRun& setup) {
+    // A child that ends before reading all of its input must not take the test down; the
+    // child sets its own SIGPIPE action.
+    signal(SIGPIPE, SIG_IGN);
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
         pipe2(err_pipe, O_CLOEXEC) != 0)
