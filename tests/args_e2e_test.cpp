@@ -41,15 +41,6 @@ void copy_program(const std::string& to) {
     fs::permissions(to, fs::perms::owner_all);
 }
 
-// The test's own environment with XARGS set to value, or removed when value is null.
-std::vector<std::string> environment_with_xargs(const char* value) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        if (std::strncmp(*entry, "XARGS=", 6) != 0) env.emplace_back(*entry);
-    if (value != nullptr) env.push_back(std::string("XARGS=") + value);
-    return env;
-}
-
 class ArgsEndToEnd : public ::testing::Test {
   protected:
     TempDir dir;

@@ -10,22 +10,10 @@
 
 namespace {
 
-using Words = std::vector<std::string>;
-
 struct SplitCase {
     std::string text;
     Words words;
 };
-
-std::string shown(const Words& words) {
-    std::string out;
-    for (const auto& word : words) {
-        out += '[';
-        out += show_bytes(word);
-        out += ']';
-    }
-    return out;
-}
 
 std::string numbered(std::size_t i) {
     std::string word = "w";

@@ -12,6 +12,19 @@
 #include "args/split_arguments.hpp"
 #include "tests/process.hpp"
 
+using Words = std::vector<std::string>;
+
+// The words in brackets, their bytes shown printably, for failure messages.
+inline std::string shown(const Words& words) {
+    std::string out;
+    for (const auto& word : words) {
+        out += '[';
+        out += show_bytes(word);
+        out += ']';
+    }
+    return out;
+}
+
 // What split_arguments built: entry 0 and the words behind it.
 struct SplitResult {
     std::string entry0;

@@ -14,8 +14,6 @@
 
 namespace {
 
-using Words = std::vector<std::string>;
-
 std::string encode(Words words) {
     std::vector<char*> pointers;
     for (auto& word : words) pointers.push_back(word.data());
@@ -30,16 +28,6 @@ SplitResult split_tail(const Words& words) {
     std::string text = " ";
     text += encode(words);
     return split_text(text);
-}
-
-std::string shown(const Words& words) {
-    std::string out;
-    for (const auto& word : words) {
-        out += '[';
-        out += show_bytes(word);
-        out += ']';
-    }
-    return out;
 }
 
 TEST(CommandTail, Encoding) {

@@ -131,6 +131,14 @@ RunResult run_colfit(std::vector<std::string> words, std::string input) {
     return run_program(spec);
 }
 
+std::vector<std::string> environment_with_xargs(const char* value) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (std::strncmp(*entry, "XARGS=", 6) != 0) env.emplace_back(*entry);
+    if (value != nullptr) env.push_back(std::string("XARGS=") + value);
+    return env;
+}
+
 std::string show_bytes(std::string_view bytes) {
     std::string shown;
     for (unsigned char c : bytes) {

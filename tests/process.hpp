@@ -25,6 +25,9 @@ struct RunResult {
 
 RunResult run_program(const RunSpec& spec);
 
+// The test's own environment with XARGS set to value, or removed when value is null.
+std::vector<std::string> environment_with_xargs(const char* value);
+
 // Runs the built colfit with the given words after argv[0] (which is the binary's path).
 RunResult run_colfit(std::vector<std::string> words, std::string input = {});
 

@@ -45,15 +45,6 @@ void add_file(const TempDir& dir, const std::string& path) {
     dir.write(path, path + "\n");
 }
 
-// The test's own environment with XARGS set to value, or removed when value is null.
-std::vector<std::string> environment_with_xargs(const char* value) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        if (std::strncmp(*entry, "XARGS=", 6) != 0) env.emplace_back(*entry);
-    if (value != nullptr) env.push_back(std::string("XARGS=") + value);
-    return env;
-}
-
 RunResult run_in(const std::string& cwd, const std::vector<std::string>& words,
                  const char* xargs = nullptr) {
     RunSpec spec;
