@@ -24,6 +24,13 @@ void set_nonblocking(int fd) {
 
 }  // namespace
 
+int wait_for_exit(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 RunResult run_program(const RunSpec& spec) {
     // A child that exits before reading all of its input must not take the test down.
     signal(SIGPIPE, SIG_IGN);
@@ -116,10 +123,7 @@ RunResult run_program(const RunSpec& spec) {
         }
     }
     if (in_fd >= 0) close(in_fd);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = wait_for_exit(pid);
     return result;
 }
 

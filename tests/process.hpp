@@ -1,6 +1,8 @@
 // Runs a program for the end-to-end tests and captures what it writes.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,9 @@ struct RunResult {
 };
 
 RunResult run_program(const RunSpec& spec);
+
+// Waits for the child and gives its exit status, or 128 + the signal that ended it.
+int wait_for_exit(pid_t pid);
 
 // The test's own environment with XARGS set to value, or removed when value is null.
 std::vector<std::string> environment_with_xargs(const char* value);

@@ -157,10 +157,7 @@ RunResult run_faulted(const FaultyRun& setup) {
         }
     }
     if (in_fd >= 0) close(in_fd);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = wait_for_exit(pid);
     return result;
 }
 

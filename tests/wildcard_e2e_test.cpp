@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/process.hpp"
+#include "tests/wildcard_fixture.hpp"
 
 extern char** environ;
 
@@ -39,10 +40,6 @@ std::string contents_of(const Paths& paths) {
     std::string out;
     for (const std::string& path : paths) out += path + "\n";
     return out;
-}
-
-void add_file(const TempDir& dir, const std::string& path) {
-    dir.write(path, path + "\n");
 }
 
 RunResult run_in(const std::string& cwd, const std::vector<std::string>& words,
@@ -79,14 +76,6 @@ void expect_words(const std::string& cwd, const std::vector<WordCase>& cases) {
             expect_run(result, contents_of(c.files), "", 0, show_bytes(c.word));
         }
     }
-}
-
-void build_source_tree(const TempDir& dir) {
-    for (const char* d : {"SRC/SUB", "DOCS/SUB", "CORE"}) dir.mkdir(d);
-    for (const char* f :
-         {"A.C", "B.H", "README.TXT", "MAKEFILE", ".HIDDEN", "SRC/MAIN.C", "SRC/UTIL.C",
-          "SRC/UTIL.H", "SRC/SUB/X.C", "SRC/SUB/Y.TXT", "DOCS/A.TXT", "DOCS/SUB/Z.C"})
-        add_file(dir, f);
 }
 
 TEST(WildcardEndToEnd, SourceTree) {

@@ -17,6 +17,7 @@
 
 #include "args/arg_vector.hpp"
 #include "tests/process.hpp"
+#include "tests/wildcard_fixture.hpp"
 #include "wildcard/expand_wildcard.hpp"
 
 namespace {
@@ -75,23 +76,8 @@ struct InDirectory {
     InDirectory& operator=(const InDirectory&) = delete;
 };
 
-// Files hold their own path and a newline, so a conversion shows which file it came from.
-void add_file(const TempDir& dir, const std::string& path) {
-    dir.write(path, path + "\n");
-}
-
 void symlink_or_fail(const std::string& target, const std::string& link) {
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0) << link;
-}
-
-// The tree of the walker's cases: plain files, SRC and DOCS with a SUB each, CORE empty, and a
-// hidden file.
-void build_source_tree(const TempDir& dir) {
-    for (const char* d : {"SRC/SUB", "DOCS/SUB", "CORE"}) dir.mkdir(d);
-    for (const char* f :
-         {"A.C", "B.H", "README.TXT", "MAKEFILE", ".HIDDEN", "SRC/MAIN.C", "SRC/UTIL.C",
-          "SRC/UTIL.H", "SRC/SUB/X.C", "SRC/SUB/Y.TXT", "DOCS/A.TXT", "DOCS/SUB/Z.C"})
-        add_file(dir, f);
 }
 
 // prefix, the number and suffix, as one name.
