@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Package check: builds the Debian package with CPack in its own build directory, checks its
 # control data and its contents list, installs it into a scratch root with dpkg, runs the
 # installed program on the sample, removes it again and checks that nothing is left. As root,
@@ -45,25 +46,7 @@ step() {
 }
 
 # What this check needs, installed where missing.
-packages=()
-need() {  # need COMMAND PACKAGE
-    command -v "$1" >/dev/null 2>&1 || packages+=("$2")
-}
-need cmake cmake
-need g++ g++
-need make make
-need dpkg-deb dpkg
-need dpkg-shlibdeps dpkg-dev
-need groff groff-base
-need man man-db
-need cmp diffutils
-if [ ${#packages[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    echo "-- installing ${packages[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${packages[@]}" >/dev/null
-fi
+.ci/install-deps package
 
 scratch=$(mktemp -d)
 system_installed=0

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures colfit against nkf and a plain 16 KB copy loop on the two benchmark corpora and
 # prints one table: median times, MB/s and ratios (hyperfine, side by side), instructions per
 # byte (callgrind), peak resident size and start-up time.
@@ -6,7 +7,7 @@
 # Usage: bench/run.sh [WORK_DIR]        (default: bench/results, which git ignores; the memory
 #        check keeps two inputs of COLFIT_BENCH_BIG_MB there, 2 GB by default)
 # Environment:
-#   COLFIT_CORPUS_SCRIPT  the corpus maker (default: ../shared/bench/make_corpus.py beside the repo)
+#   COLFIT_CORPUS_SCRIPT  the corpus maker (default: bench/make_corpus.py)
 #   COLFIT_BENCH_MB       corpus size in MB (default 64)
 #   COLFIT_BENCH_RUNS     hyperfine runs per command (default 10)
 #   COLFIT_BENCH_BIG_MB   size of the large inputs of the memory check (default 1024)
@@ -14,7 +15,7 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=${1:-$repo/bench/results}
-corpus_script=${COLFIT_CORPUS_SCRIPT:-$repo/../shared/bench/make_corpus.py}
+corpus_script=${COLFIT_CORPUS_SCRIPT:-$repo/bench/make_corpus.py}
 corpus_mb=${COLFIT_BENCH_MB:-64}
 runs=${COLFIT_BENCH_RUNS:-10}
 big_mb=${COLFIT_BENCH_BIG_MB:-1024}
@@ -24,21 +25,7 @@ work=$(cd "$work" && pwd)
 say() { printf '== %s\n' "$*" >&2; }
 
 # Tools and the text the corpora are made from.
-missing=()
-command -v nkf > /dev/null || missing+=(nkf)
-[ -f /usr/share/debian-reference/debian-reference.ja.txt.gz ] || missing+=(debian-reference-ja)
-command -v hyperfine > /dev/null || missing+=(hyperfine)
-command -v valgrind > /dev/null || missing+=(valgrind)
-[ -x /usr/bin/time ] || missing+=(time)
-command -v cmake > /dev/null || missing+=(cmake)
-command -v python3 > /dev/null || missing+=(python3)
-if [ ${#missing[@]} -gt 0 ]; then
-    say "installing ${missing[*]}"
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" > /dev/null
-fi
+"$repo/.ci/install-deps" build bench >&2
 
 # A Release build of its own, and the copy loop built the same way.
 say "building colfit (Release) in $work/build"
