@@ -1,10 +1,10 @@
+// SPDX-License-Identifier: MIT
 // Builds the program's argument vector from the configuration file beside the program and the
 // command line, and replaces the process's count and vector with it.
 #pragma once
 
-#include <span>
-
-#include "args/arg_text.hpp"
+#include "base/byte_buffer.hpp"
+#include "platform/host.hpp"
 
 // On return argv holds argc entries followed by a null entry: entry 0 is the process's
 // argv[0] lower-cased in place (empty when the host passed none; argc may be 0 on entry),
@@ -13,7 +13,6 @@
 void build_arguments(int& argc, char**& argv);
 
 // The argument text: the text of the configuration file called config_name (none when it is
-// null), a blank, and the command tail for tail_words. A carriage return in the configuration
-// text ends the whole argument text there: the rest of the file and the command tail are left
-// out.
-ArgText assemble_argument_text(const char* config_name, std::span<char* const> tail_words);
+// null), a blank, and the command tail. A carriage return in the configuration text ends the
+// whole argument text there: the rest of the file and the command tail are left out.
+ByteBuffer assemble_argument_text(const char* config_name, const CommandTail& tail);

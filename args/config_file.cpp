@@ -1,11 +1,31 @@
+// SPDX-License-Identifier: MIT
 #include "args/config_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "base/bytes.hpp"
+#include "base/fatal.hpp"
+#include "platform/host.hpp"
+
+char* config_file_name(const char* path) {
+    static constexpr char suffix[] = ".cfg";
+    std::size_t length = std::strlen(path);
+    std::size_t cut = length;  // the dot of the extension, or the end when there is none
+    for (std::size_t i = 0; i < length; ++i) {
+        auto c = static_cast<unsigned char>(path[i]);
+        if (is_sjis_lead(c) && is_sjis_trail(static_cast<unsigned char>(path[i + 1]))) {
+            ++i;
+        } else if (c == '\\' || c == '/') {
+            cut = length;
+        } else if (c == '.') {
+            cut = i;
+        }
+    }
+    auto* name = static_cast<char*>(args_alloc(cut + sizeof suffix));
+    std::memcpy(name, path, cut);
+    std::memcpy(name + cut, suffix, sizeof suffix);
+    return name;
+}
 
 namespace {
 
@@ -18,10 +38,11 @@ bool is_plain(char c) {
 
 }  // namespace
 
-void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ArgText& text) {
+void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ByteBuffer& text) {
     if (decoder.ended) return;
-    reserve_arg_text(text, piece.size() + 1);  // a CR held from the piece before, at most
-    char* out = text.bytes + text.fill;
+    text.reserve(piece.size() + 1);  // a CR held from the piece before, at most
+    char* const begin = text.data();
+    char* out = begin + text.length();
     // The newline that ends a line: a blank, unless a NUL lost the line's rest.
     auto end_line = [&decoder, &out] {
         if (!decoder.dropping_line) *out++ = ' ';
@@ -56,35 +77,23 @@ void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ArgText
             decoder.dropping_line = true;
         }
     }
-    text.fill = static_cast<std::size_t>(out - text.bytes);
-    text.bytes[text.fill] = '\0';
+    text.set_length(static_cast<std::size_t>(out - begin));
 }
 
-void finish_config_bytes(ConfigDecoder& decoder, ArgText& text) {
-    if (decoder.pending_cr && !decoder.dropping_line) append_arg_text(text, "\r", 1);
+void finish_config_bytes(ConfigDecoder& decoder, ByteBuffer& text) {
+    if (decoder.pending_cr && !decoder.dropping_line) text.push('\r');
     decoder.pending_cr = false;
 }
 
-void read_config_file(const char* name, ArgText& text) {
-    // Only a regular file holds default arguments. Anything else adds nothing, as a missing
-    // file: a FIFO would hold the start-up until some process writes to it, a device such as
-    // /dev/zero would be read for ever, and a directory cannot be read at all. The open does
-    // not wait for a FIFO's writer.
-    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return;
-    }
-    ConfigDecoder decoder;
-    char piece[65536];
-    while (!decoder.ended) {
-        ssize_t got = read(fd, piece, sizeof piece);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        decode_config_bytes(decoder, std::string_view(piece, static_cast<std::size_t>(got)), text);
-    }
-    finish_config_bytes(decoder, text);
-    close(fd);
+void read_config_file(const char* name, ByteBuffer& text) {
+    struct Reading {
+        ConfigDecoder decoder;
+        ByteBuffer& text;
+    } reading{{}, text};
+    auto take = [](void* context, std::string_view piece) {
+        auto& r = *static_cast<Reading*>(context);
+        decode_config_bytes(r.decoder, piece, r.text);
+        return !r.decoder.ended;
+    };
+    if (read_regular_file(name, take, &reading)) finish_config_bytes(reading.decoder, text);
 }

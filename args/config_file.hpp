@@ -1,10 +1,18 @@
-// Reading the configuration file into the argument text, as DOS text mode reads it, each
-// line's newline turned into a blank.
+// SPDX-License-Identifier: MIT
+// The configuration file beside the program: its name, made from the program's path, and the
+// reading of its text into the argument text as DOS text mode reads it, each line's newline
+// turned into a blank.
 #pragma once
 
 #include <string_view>
 
-#include "args/arg_text.hpp"
+#include "base/byte_buffer.hpp"
+
+// A new string (args_alloc): path cut at the last "." behind the last "\" or "/", then ".cfg"
+// appended; a last component without a dot simply gets ".cfg". A lead byte followed by a
+// valid trail byte is stepped over as one character, so a trail byte 0x5C is no separator.
+// The case of the path is kept.
+char* config_file_name(const char* path);
 
 // Where the reading of a file fed in pieces stands between two pieces.
 struct ConfigDecoder {
@@ -16,11 +24,12 @@ struct ConfigDecoder {
 // Appends the text of the next piece of the file: CR LF is one newline and a lone CR stays,
 // a newline becomes a blank, a NUL loses the rest of its line with its newline (so the next
 // line follows without a blank), and a 0x1A ends the text.
-void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ArgText& text);
+void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ByteBuffer& text);
 
 // Ends the decoding after the last piece: a CR that ended the file stays.
-void finish_config_bytes(ConfigDecoder& decoder, ArgText& text);
+void finish_config_bytes(ConfigDecoder& decoder, ByteBuffer& text);
 
-// Appends the text of the file called name. A file that is missing, cannot be opened or is a
-// directory adds nothing; a read error ends the reading and keeps what was read before it.
-void read_config_file(const char* name, ArgText& text);
+// Appends the text of the file called name when it is a regular file. Anything else (missing,
+// unreadable, a directory, a FIFO, a device) adds nothing; a read error ends the reading and
+// keeps what was read before it.
+void read_config_file(const char* name, ByteBuffer& text);

@@ -1,49 +1,71 @@
+// SPDX-License-Identifier: MIT
 #include "args/split_arguments.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
-#include "args/args_memory.hpp"
-#include "args/no_sort_switch.hpp"
-#include "args/sort_names.hpp"
-#include "args/word_reader.hpp"
+#include "args/word_syntax.hpp"
+#include "base/bytes.hpp"
 #include "wildcard/expand_wildcard.hpp"
 
-namespace {
+bool no_sort_switch = false;
 
-bool is_blank_or_tab(char c) {
-    return c == ' ' || c == '\t';
+bool xargs_asks_no_sort(const char* value) {
+    return value != nullptr && std::strstr(value, "NO_SORT") != nullptr;
 }
 
-}  // namespace
+void read_no_sort_switch() {
+    no_sort_switch = xargs_asks_no_sort(std::getenv("XARGS"));
+}
+
+// strcmp compares the bytes as unsigned char.
+bool name_before(const char* a, const char* b) {
+    return std::strcmp(a, b) < 0;
+}
+
+void sort_names(ArgVector& args, std::size_t first) {
+    std::sort(args.entries + first, args.entries + args.count, name_before);
+}
+
+char* lower_ascii(char* text) {
+    for (char* p = text; *p != '\0'; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        if (is_sjis_lead(c) && p[1] != '\0') {
+            ++p;
+        } else if (c >= 'A' && c <= 'Z') {
+            *p = static_cast<char>(c + 0x20);
+        }
+    }
+    return text;
+}
 
 ArgVector split_arguments(char* text, char* entry0) {
     read_no_sort_switch();
-    WordCopies copies = make_word_copies();
+    WordCopies copies;
     ArgVector args = make_arg_vector();
 
-    char* start = text;
-    while (is_blank_or_tab(*start)) ++start;
-    char* end = start + std::strlen(start);
-    while (end > start && (is_blank_or_tab(end[-1]) || end[-1] == '\r')) --end;
-    *end = '\0';
-
+    const char* p = trim_argument_text(text);
     append_entry(args, lower_ascii(entry0));
 
-    for (const char* p = start;;) {
+    for (;;) {
         while (is_word_separator(static_cast<unsigned char>(*p))) ++p;
         if (*p == '\0') break;
         bool wildcard;
         p = read_word(p, copies, wildcard);
         std::size_t first_new = args.count;
-        if (wildcard) expand_wildcard(copies.pattern, args);
+        // A malformed pattern is not reported: the word stays as it was typed, and whatever
+        // the walk appended before it met the fault goes, so that no name stands for a word
+        // that did not match as a whole.
+        if (wildcard && expand_wildcard(copies.pattern.data(), args) != 0)
+            drop_entries(args, first_new);
         if (args.count == first_new) {
-            append_copy(args, copies.word, copies.length);
+            append_copy(args, copies.word.c_str(), copies.word.length());
         } else if (!no_sort_switch) {
             sort_names(args, first_new);
         }
     }
 
-    release_word_copies(copies);
     finish_arg_vector(args);
     return args;
 }

@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: MIT
 #include "convert/char_table.hpp"
 
 #include <cstring>
 #include <initializer_list>
 
+#include "base/bytes.hpp"
 #include "convert/rule_index.hpp"
-#include "convert/sjis.hpp"
 
-CharTable char_table;
+CharTable char_tables[2];
 
 namespace {
 
@@ -35,11 +36,11 @@ RuleAction rule_of(const WidthRule& row) {
 }
 
 // The action of a character whose rule is code (0: none).
-CharAction action_of(std::uint8_t code) {
+CharAction action_of(const CharTable& table, std::uint8_t code) {
     CharAction action{};
     action.code = code;
     if (code == 0) return action;  // copy
-    const RuleAction& rule = char_table.rules[code];
+    const RuleAction& rule = table.rules[code];
     int gap = rule.source_width - rule.replacement.width;
     if (rule.voiced.present || rule.semi_voiced.present) {
         action.kind = ActionKind::kana;
@@ -61,8 +62,7 @@ std::uint8_t code_of(const WidthRule* row) {
 }
 
 // The row of pair_actions that holds the characters of a lead byte, taken when first needed.
-CharAction* lead_row(unsigned char lead) {
-    CharTable& table = char_table;
+CharAction* lead_row(CharTable& table, unsigned char lead) {
     if (table.lead_rows[lead] == 0)
         table.lead_rows[lead] = static_cast<std::uint8_t>(table.rows_used++);
     return table.pair_actions[table.lead_rows[lead]];
@@ -70,9 +70,7 @@ CharAction* lead_row(unsigned char lead) {
 
 }  // namespace
 
-void build_char_table() {
-    CharTable& table = char_table;
-
+void build_char_table(CharTable& table) {
     // Start again from no rules at all.
     for (int row = 0; row < table.rows_used; ++row) {
         for (CharAction& action : table.pair_actions[row]) action = CharAction{};
@@ -90,9 +88,9 @@ void build_char_table() {
         const char* source = rule_table[i].source.text;
         auto first = static_cast<unsigned char>(source[0]);
         auto second = static_cast<unsigned char>(first == 0 ? 0 : source[1]);
-        CharAction action = action_of(code_of(find_rule(first, second)));
+        CharAction action = action_of(table, code_of(find_rule(first, second)));
         if (is_sjis_lead(first)) {
-            lead_row(first)[second] = action;
+            lead_row(table, first)[second] = action;
         } else if (second == 0) {
             table.single_actions[first] = action;
         }
@@ -101,7 +99,7 @@ void build_char_table() {
 
     // The ideographic full stop and comma start a run under opt_punct_align when copied.
     for (unsigned char second : {0x41, 0x42}) {
-        CharAction& action = lead_row(0x81)[second];
+        CharAction& action = lead_row(table, 0x81)[second];
         if (action.code == 0) action.kind = ActionKind::copy_stop;
     }
 

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 // The converter's per-character lookup, derived from find_rule once the rules are final (after
-// narrow_parentheses): what find_rule answers by walking a chain, this answers with one or two
-// array reads, in a compact form that tells the converter what to do with the character.
+// narrow_parentheses, for each parentheses form): what find_rule answers by walking a chain, this
+// answers with one or two array reads, in a compact form that tells the converter what to do with
+// the character.
 #pragma once
 
 #include <cstdint>
@@ -67,21 +69,26 @@ struct CharTable {
     int rows_used;                                // rows filled, row 0 included
 };
 
-extern CharTable char_table;
+// The table of each parentheses form: [1] for the full-width parentheses as two columns, [0]
+// for the narrowed ones. Built once each before conversions with that form start, read only
+// while they run.
+extern CharTable char_tables[2];
 
 // The two bytes of the ideographic full stop "。" and comma "、".
 constexpr bool is_stop_or_comma(unsigned char first, unsigned char second) {
     return first == 0x81 && (second == 0x42 || second == 0x41);
 }
 
-// Fills char_table from find_rule and the rows it returns. Requires the rule index.
-void build_char_table();
+// Fills table from find_rule and the rows it returns, the rule table as it stands (narrowed or
+// not). Requires the rule index.
+void build_char_table(CharTable& table);
 
 // The action for the character (first, second) as the converter forms it: second is the byte
 // after a lead byte (0 when the input ends there) and 0 for any other byte.
-inline const CharAction& char_action(unsigned char first, unsigned char second) {
-    CharKind kind = char_table.kinds[1][first];
+inline const CharAction& char_action(const CharTable& table, unsigned char first,
+                                     unsigned char second) {
+    CharKind kind = table.kinds[1][first];
     if (kind == CharKind::lead || kind == CharKind::lead_plain)
-        return char_table.lead_actions[first][second];
-    return char_table.single_actions[first];
+        return table.lead_actions[first][second];
+    return table.single_actions[first];
 }

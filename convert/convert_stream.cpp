@@ -1,12 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "convert/convert_stream.hpp"
 
 #include <cstdio>
 
-#include "convert/char_table.hpp"
-#include "convert/converter.hpp"
-#include "convert/plain_scan.hpp"
-#include "driver/messages.hpp"
-#include "platform/terminal.hpp"
+#include "platform/host.hpp"
 
 namespace {
 
@@ -16,14 +13,16 @@ constexpr std::size_t block_size = 65536;
 unsigned char input_block[block_size];
 unsigned char output_block[block_size + converter_output_slack];
 
-void write_to_stdout(void*, const unsigned char* bytes, std::size_t count) {
-    if (std::fwrite(bytes, 1, count, stdout) != count) fatal_cant("write", "standard output", 1);
+// Standard output as the converter's sink: once a write has failed, nothing more is written.
+void write_to_stdout(void* context, const unsigned char* bytes, std::size_t count) {
+    bool& failed = *static_cast<bool*>(context);
+    if (!failed && std::fwrite(bytes, 1, count, stdout) != count) failed = true;
 }
 
 // Reads up to the end of the line, the end of the block or the end of the input.
 std::size_t read_line(std::FILE* input, unsigned char* block, std::size_t size) {
     std::size_t count = 0;
-    for (int c; count < size && (c = getc_unlocked(input)) != EOF;) {
+    for (int c; count < size && (c = std::getc(input)) != EOF;) {
         block[count++] = static_cast<unsigned char>(c);
         if (c == '\n') break;
     }
@@ -32,14 +31,10 @@ std::size_t read_line(std::FILE* input, unsigned char* block, std::size_t size) 
 
 }  // namespace
 
-void prepare_conversion() {
-    build_char_table();
-    build_plain_scan();
-}
-
-ConvertResult convert_stream(std::FILE* input) {
+ConvertResult convert_stream(std::FILE* input, const ConvertSettings& settings) {
+    bool write_failed = false;
     Converter converter;
-    converter_start(converter, output_block, {write_to_stdout, nullptr});
+    converter_start(converter, settings, output_block, {write_to_stdout, &write_failed});
 
     // Text typed at a terminal, or read by someone watching a terminal, goes out line by line
     // as it comes in; otherwise it moves in whole blocks.
@@ -48,17 +43,20 @@ ConvertResult convert_stream(std::FILE* input) {
             converter_feed(converter, {input_block, count});
             if (input_block[count - 1] == '\n') {
                 converter_flush(converter);
-                if (std::fflush(stdout) != 0) fatal_cant("write", "standard output", 1);
+                if (std::fflush(stdout) != 0) write_failed = true;
             }
+            if (write_failed) return ConvertResult::write_error;
         }
     } else {
         for (std::size_t count = block_size; count == block_size;) {
             count = std::fread(input_block, 1, block_size, input);
             converter_feed(converter, {input_block, count});
+            if (write_failed) return ConvertResult::write_error;
         }
     }
 
     // A read error ends the input as its end would; the output up to it still goes out.
     converter_finish(converter);
+    if (write_failed) return ConvertResult::write_error;
     return std::ferror(input) ? ConvertResult::read_error : ConvertResult::done;
 }

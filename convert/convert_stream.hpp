@@ -1,15 +1,18 @@
-// The column-preserving stream converter.
+// SPDX-License-Identifier: MIT
+// The column-preserving stream converter: one input stream converted onto standard output.
 #pragma once
 
 #include <cstdio>
 
-enum class ConvertResult { done, read_error };
+#include "convert/converter.hpp"
 
-// Derives the converter's lookup structures from the rule table. Call after build_rule_index
-// and narrow_parentheses, before the first convert_stream.
-void prepare_conversion();
+enum class ConvertResult {
+    done,         // the input was read to its end and everything was handed to standard output
+    read_error,   // reading failed; the output converted up to it was handed over
+    write_error,  // standard output refused a write; the conversion stopped there
+};
 
-// Reads input to its end and writes the converted text to standard output. A read error ends
-// the stream and is reported in the result (the output converted so far is still handed to
-// standard output); a write error ends the process through fatal_cant. Does not close input.
-ConvertResult convert_stream(std::FILE* input);
+// Reads input to its end and writes the converted text to standard output under settings
+// (prepare_conversion must have run for settings.wide_paren). Failures are reported in the
+// result, never by ending the process; the caller says what they mean. Does not close input.
+ConvertResult convert_stream(std::FILE* input, const ConvertSettings& settings);

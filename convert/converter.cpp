@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "convert/converter.hpp"
 
 #include <algorithm>
@@ -5,7 +6,6 @@
 
 #include "convert/char_table.hpp"
 #include "convert/plain_scan.hpp"
-#include "driver/options.hpp"
 
 namespace {
 
@@ -101,6 +101,7 @@ enum class Next {
 // The settings of a call, read by every character.
 struct Setting {
     Converter& converter;
+    const CharTable& table;
     const CharKind* kinds;
     const unsigned char* end;  // end of the bytes at hand
     bool final;                // the input ends at end
@@ -124,7 +125,7 @@ struct Stepped {
         cur.out += 2;
         return {cur, s.punct ? Next::run : Next::character};
     }
-    const RuleAction& rule = char_table.rules[action.code];
+    const RuleAction& rule = s.table.rules[action.code];
     cur.gap += rule.source_width;
     if (action.kind == ActionKind::blank_like && s.align) return {cur, Next::run};
     cur.out = write_text(s.converter, cur.out, rule.replacement);
@@ -154,7 +155,7 @@ template <bool near_end>
     if (action.kind == ActionKind::kana) {
         // The kana case: the next character decides between the plain and the voiced forms.
         if (near_end && s.end - p <= length && !s.final) return Next::hold;
-        const RuleAction& rule = char_table.rules[action.code];
+        const RuleAction& rule = s.table.rules[action.code];
         unsigned char next = !near_end || s.end - p > length ? p[length] : 0;
         const OutputText* form = &rule.replacement;
         std::ptrdiff_t taken = length;
@@ -206,12 +207,12 @@ template <bool near_end>
             [[fallthrough]];
         case CharKind::lead:
             if (!near_end || s.end - p >= 2)
-                return act<near_end>(s, cur, char_table.lead_actions[b][p[1]], 2);
+                return act<near_end>(s, cur, s.table.lead_actions[b][p[1]], 2);
             if (!s.final) return Next::hold;
             // A lead byte that ends the input is a character by itself.
-            return act<near_end>(s, cur, char_table.lead_actions[b][0], 1);
+            return act<near_end>(s, cur, s.table.lead_actions[b][0], 1);
         case CharKind::single:
-            return act<near_end>(s, cur, char_table.single_actions[b], 1);
+            return act<near_end>(s, cur, s.table.single_actions[b], 1);
     }
     __builtin_unreachable();
 }
@@ -248,15 +249,15 @@ Next continue_run(const Setting& s, Cursor& cur) {
                 return Next::character;
             }
         } else if (s.align && s.kinds[b] != CharKind::plain) {
-            const CharAction* action = &char_table.single_actions[b];
+            const CharAction* action = &s.table.single_actions[b];
             std::ptrdiff_t length = 1;
             if (s.kinds[b] != CharKind::single) {
                 if (left < 2 && !s.final) return Next::hold;
                 length = left < 2 ? 1 : 2;
-                action = &char_table.lead_actions[b][length == 2 ? cur.p[1] : 0];
+                action = &s.table.lead_actions[b][length == 2 ? cur.p[1] : 0];
             }
             if (action->kind == ActionKind::blank_like) {
-                cur.gap += char_table.rules[action->code].source_width;
+                cur.gap += s.table.rules[action->code].source_width;
                 cur.p += length;
                 continue;
             }
@@ -273,7 +274,8 @@ Next continue_run(const Setting& s, Cursor& cur) {
 // bytes beyond end is held for the next chunk unless final.
 void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* const end,
                    const bool final) {
-    const Setting s{c, char_table.kinds[c.align ? 1 : 0], end, final, c.align, c.punct_align};
+    const Setting s{c,       *c.table,     c.table->kinds[c.align ? 1 : 0], end, final,
+                    c.align, c.punct_align};
     unsigned char* const hand_at = c.out_hand_at;
     const bool scan = c.use_block_scan;
     const unsigned char* scan_from = p;  // the block kernel is tried again from here
@@ -296,7 +298,7 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
         if (scan && cur.p >= scan_from && left >= scan_window) {
             const unsigned char* from = cur.p;
             ScanStop stop =
-                scan_plain(cur.p, end, cur.out, hand_at, cur.gap == 0, s.align, s.punct);
+                scan_plain(*c.scan, cur.p, end, cur.out, hand_at, cur.gap == 0, s.align, s.punct);
             cur.p = stop.in;
             cur.out = stop.out;
             if (cur.p - from >= sparse_distance) {
@@ -358,13 +360,21 @@ std::span<const unsigned char> finish_held(Converter& c, std::span<const unsigne
 
 }  // namespace
 
-void converter_start(Converter& c, std::span<unsigned char> block, ConvertSink sink) {
+void prepare_conversion(bool wide_paren) {
+    build_char_table(char_tables[wide_paren]);
+    build_plain_scan(plain_scans[wide_paren], char_tables[wide_paren]);
+}
+
+void converter_start(Converter& c, const ConvertSettings& settings, std::span<unsigned char> block,
+                     ConvertSink sink) {
     c.column_gap = 0;
     c.blank_pending = false;
     c.held_count = 0;
-    c.align = opt_align != 0;
-    c.punct_align = opt_punct_align != 0;
-    c.use_block_scan = plain_scan.usable;
+    c.align = settings.align;
+    c.punct_align = settings.punct_align;
+    c.table = &char_tables[settings.wide_paren];
+    c.scan = &plain_scans[settings.wide_paren];
+    c.use_block_scan = c.scan->usable;
     c.out_begin = block.data();
     c.out = block.data();
     c.block_size = block.size() - converter_output_slack;

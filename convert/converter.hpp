@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stream converter as a record fed with chunks of bytes. convert_stream runs it over a file;
 // tests and fuzzers feed it any chunk sizes without files. Characters, CR LF pairs and a kana
 // with its mark may be split across chunks: the converter holds what it cannot decide yet.
@@ -6,6 +7,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+
+struct CharTable;
+struct PlainScan;
+
+// What a conversion is asked to do; the driver fills it from the option flags.
+struct ConvertSettings {
+    bool align = true;         // re-space the text after runs of blanks (opt_align)
+    bool punct_align = false;  // also behind the ideographic full stop and comma (opt_punct_align)
+    bool wide_paren = true;    // the full-width parentheses keep two columns (opt_wide_paren)
+};
+
+// Derives the converter's lookup tables for the parentheses form wide_paren from the rule
+// table as it stands, which is narrowed exactly when wide_paren is false. Call after
+// build_rule_index (and narrow_parentheses for the narrow form), before the first conversion
+// with that form. The tables of the two forms are kept apart, so converters of both forms can
+// run side by side.
+void prepare_conversion(bool wide_paren);
 
 // Where the converted text goes: called with each full output block and with the rest when
 // the converter is flushed or finished.
@@ -25,10 +43,12 @@ struct Converter {
     int held_count;           // bytes of a character cut off at the end of the last chunk
     unsigned char held[2];    // those bytes
 
-    // Settings, taken from the option flags when the stream starts.
-    bool align;           // opt_align
-    bool punct_align;     // opt_punct_align
-    bool use_block_scan;  // skip runs of plain characters a block at a time
+    // Settings of the stream, fixed when it starts.
+    bool align;              // settings.align
+    bool punct_align;        // settings.punct_align
+    bool use_block_scan;     // skip runs of plain characters a block at a time
+    const CharTable* table;  // the lookup for settings.wide_paren
+    const PlainScan* scan;   // the block kernel's view of it
 
     // The output block and where it goes.
     unsigned char* out_begin;    // start of the block
@@ -38,9 +58,12 @@ struct Converter {
     ConvertSink sink;
 };
 
-// Starts a stream: fresh state, flags from opt_align and opt_punct_align, output into block
-// (whose last converter_output_slack bytes are working room). prepare_conversion must have run.
-void converter_start(Converter& converter, std::span<unsigned char> block, ConvertSink sink);
+// Starts a stream: fresh state, the given settings, output into block (whose last
+// converter_output_slack bytes are working room). prepare_conversion must have run for
+// settings.wide_paren. The converter keeps all of its state in the record: any number of
+// them may run at once.
+void converter_start(Converter& converter, const ConvertSettings& settings,
+                     std::span<unsigned char> block, ConvertSink sink);
 
 // Converts the next chunk of the input.
 void converter_feed(Converter& converter, std::span<const unsigned char> chunk);

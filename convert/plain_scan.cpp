@@ -1,17 +1,18 @@
+// SPDX-License-Identifier: MIT
 #include "convert/plain_scan.hpp"
 
 #include <cstdint>
 #include <cstring>
 
+#include "base/bytes.hpp"
 #include "convert/char_table.hpp"
-#include "convert/sjis.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define COLFIT_HAVE_AVX2_KERNEL 1
 #endif
 
-PlainScan plain_scan;
+PlainScan plain_scans[2];
 
 namespace {
 
@@ -30,8 +31,7 @@ bool processor_has_kernel() {
 // test: one range of one-byte characters with rules, at most two lead bytes with rules (their
 // second bytes in 0x40 to 0xBF), blank-like characters under one lead byte only, and blank,
 // LF and CR without rules of their own.
-bool derive_plain_scan(PlainScan& scan) {
-    const CharTable& table = char_table;
+bool derive_plain_scan(PlainScan& scan, const CharTable& table) {
     scan = PlainScan{};
 
     int low = -1, high = -1;
@@ -180,10 +180,9 @@ inline unsigned first_unsafe_run(std::uint64_t blanks, std::uint64_t stops, unsi
 }
 
 template <bool columns_agree>
-COLFIT_AVX2 ScanStop scan_blocks(const unsigned char* in, const unsigned char* in_end,
-                                 unsigned char* out, const unsigned char* out_limit, bool align,
-                                 bool punct) {
-    const PlainScan& scan = plain_scan;
+COLFIT_AVX2 ScanStop scan_blocks(const PlainScan& scan, const unsigned char* in,
+                                 const unsigned char* in_end, unsigned char* out,
+                                 const unsigned char* out_limit, bool align, bool punct) {
     KernelConstants k;
     k.trails_a = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan.trails[punct][0])));
@@ -247,20 +246,21 @@ COLFIT_AVX2 ScanStop scan_blocks(const unsigned char* in, const unsigned char* i
 
 }  // namespace
 
-void build_plain_scan() {
-    PlainScan scan;
-    bool fits = derive_plain_scan(scan);
-    plain_scan = scan;
-    plain_scan.usable = fits && processor_has_kernel();
+void build_plain_scan(PlainScan& scan, const CharTable& table) {
+    PlainScan derived;
+    bool fits = derive_plain_scan(derived, table);
+    scan = derived;
+    scan.usable = fits && processor_has_kernel();
 }
 
-ScanStop scan_plain(const unsigned char* in, const unsigned char* in_end, unsigned char* out,
-                    const unsigned char* out_limit, bool columns_agree, bool align, bool punct) {
+ScanStop scan_plain(const PlainScan& scan, const unsigned char* in, const unsigned char* in_end,
+                    unsigned char* out, const unsigned char* out_limit, bool columns_agree,
+                    bool align, bool punct) {
 #ifdef COLFIT_HAVE_AVX2_KERNEL
-    if (columns_agree) return scan_blocks<true>(in, in_end, out, out_limit, align, punct);
-    return scan_blocks<false>(in, in_end, out, out_limit, align, punct);
+    if (columns_agree) return scan_blocks<true>(scan, in, in_end, out, out_limit, align, punct);
+    return scan_blocks<false>(scan, in, in_end, out, out_limit, align, punct);
 #else
-    (void)in_end, (void)out_limit, (void)columns_agree, (void)align, (void)punct;
+    (void)scan, (void)in_end, (void)out_limit, (void)columns_agree, (void)align, (void)punct;
     return {in, out};
 #endif
 }

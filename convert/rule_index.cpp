@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "convert/rule_index.hpp"
 
-#include "driver/messages.hpp"
+#include "base/fatal.hpp"
 
 RuleIndex rule_index;
 
@@ -36,4 +37,21 @@ WidthRule* find_rule(unsigned char first, unsigned char second) {
         if (first_byte(source) == first && second_byte(source) == second) return node->rule;
     }
     return nullptr;
+}
+
+namespace {
+
+// Gives the row of a full-width parenthesis its one-column replacement, or ends the process.
+void narrow(const char* parenthesis, const char* replacement) {
+    WidthRule* row = find_rule(static_cast<unsigned char>(parenthesis[0]),
+                               static_cast<unsigned char>(parenthesis[1]));
+    if (row == nullptr) fatal_cant("search", parenthesis, 1);
+    row->replacement = {replacement, 1};
+}
+
+}  // namespace
+
+void narrow_parentheses() {
+    narrow("\x81\x69", "(");
+    narrow("\x81\x6A", ")");
 }

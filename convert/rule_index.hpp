@@ -1,4 +1,6 @@
-// The hash index over the rule table: 256 chains keyed by the XOR of a character's two bytes.
+// SPDX-License-Identifier: MIT
+// The hash index over the rule table (256 chains keyed by the XOR of a character's two bytes),
+// the lookup through it, and the narrowing of the parentheses that option -1 asks for.
 #pragma once
 
 #include "convert/rule_table.hpp"
@@ -24,3 +26,8 @@ void build_rule_index();
 
 // The row whose source is the character (first, second), or null.
 WidthRule* find_rule(unsigned char first, unsigned char second);
+
+// Option -1: gives the two rows of the full-width parentheses their one-column replacements
+// "(" and ")", in place; ends the process through fatal_cant when a row is missing. Call after
+// build_rule_index and before the conversion tables are prepared.
+void narrow_parentheses();

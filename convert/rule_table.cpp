@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "convert/rule_table.hpp"
 
 #include <algorithm>
 #include <array>
 
+#include "base/bytes.hpp"
 #include "convert/rule_index.hpp"
-#include "convert/sjis.hpp"
 
 namespace {
 

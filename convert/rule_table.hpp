@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in width rules: each row pairs one input character with the text written for it.
 #pragma once
 

@@ -1,19 +1,24 @@
+// SPDX-License-Identifier: MIT
 #include "driver/entry.hpp"
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "args/build_arguments.hpp"
+#include "base/fatal.hpp"
 #include "convert/convert_stream.hpp"
-#include "convert/narrow_parentheses.hpp"
 #include "convert/rule_index.hpp"
 #include "driver/get_option.hpp"
-#include "driver/messages.hpp"
-#include "driver/options.hpp"
-#include "platform/terminal.hpp"
+#include "platform/host.hpp"
+
+int opt_align = 1;
+int opt_punct_align = 0;
+int opt_wide_paren = 1;
+
+void print_usage() {
+    std::fprintf(stderr, "usage: %s [-/V12fhnp] file...\n", builtin_name);
+}
 
 namespace {
 
@@ -54,22 +59,25 @@ void apply_option(int c) {
     }
 }
 
+// A write to standard output that did not reach the host.
+[[noreturn]] void output_lost() {
+    fatal_cant("write", "standard output", 1);
+}
+
 // Hands what standard output holds to the host; a failure there is a lost write.
 void flush_output() {
-    if (std::fflush(stdout) != 0) fatal_cant("write", "standard output", 1);
+    if (std::fflush(stdout) != 0) output_lost();
 }
 
 // Opens an operand for reading; a directory cannot be opened as a file.
 std::FILE* open_operand(const char* word) {
-    std::FILE* input = std::fopen(word, "r");
+    std::FILE* input = open_input(word);
     if (input == nullptr) fatal_cant("open", word, 1);
-    struct stat info;
-    if (fstat(fileno(input), &info) == 0 && S_ISDIR(info.st_mode)) fatal_cant("open", word, 1);
     return input;
 }
 
 // Converts one input onto standard output; name is the operand as given ("-" for stdin).
-void convert_input(std::FILE* input, const char* name) {
+void convert_input(std::FILE* input, const char* name, const ConvertSettings& settings) {
     // Standard input keeps the buffer it was lent first: a stream's buffer may only be set
     // before the stream is used.
     static bool stdin_buffered = false;
@@ -82,15 +90,21 @@ void convert_input(std::FILE* input, const char* name) {
     if (!is_terminal(fileno(stdout))) {
         std::setvbuf(stdout, output_buffer, _IOFBF, stream_buffer_size);
     }
-    if (convert_stream(input) == ConvertResult::read_error) {
-        flush_output();
-        fatal_cant("read", name, 1);
+    switch (convert_stream(input, settings)) {
+        case ConvertResult::done:
+            break;
+        case ConvertResult::write_error:
+            output_lost();
+        case ConvertResult::read_error:
+            flush_output();
+            fatal_cant("read", name, 1);
     }
 }
 
 }  // namespace
 
 int colfit_main(int argc, char** argv) {
+    prepare_standard_streams();
     build_arguments(argc, argv);
     program_name = argv[0][0] != '\0' ? argv[0] : builtin_name;
 
@@ -98,19 +112,20 @@ int colfit_main(int argc, char** argv) {
 
     build_rule_index();
     if (opt_wide_paren == 0) narrow_parentheses();
-    prepare_conversion();
+    const ConvertSettings settings{opt_align != 0, opt_punct_align != 0, opt_wide_paren != 0};
+    prepare_conversion(settings.wide_paren);
 
     if (option_index >= argc) {
-        convert_input(stdin, "-");
+        convert_input(stdin, "-", settings);
     } else {
         for (int i = option_index; i < argc; ++i) {
             const char* word = argv[i];
             if (std::strcmp(word, "-") == 0) {
-                convert_input(stdin, word);
+                convert_input(stdin, word, settings);
                 continue;
             }
             std::FILE* input = open_operand(word);
-            convert_input(input, word);
+            convert_input(input, word, settings);
             std::fclose(input);
         }
     }
@@ -118,6 +133,6 @@ int colfit_main(int argc, char** argv) {
     // Everything must reach the host before success is reported; closing catches the errors
     // that only the last write or the close itself reveals.
     flush_output();
-    if (std::fclose(stdout) != 0) fatal_cant("write", "standard output", 1);
+    if (std::fclose(stdout) != 0) output_lost();
     return 0;
 }

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "driver/get_option.hpp"
 
 #include <cstring>
 
-#include "platform/raw_write.hpp"
+#include "platform/host.hpp"
 
 int option_index = 1;
 int option_pos = 1;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The option scanner: one option character per call, -1 when the options end.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/entry.hpp"
 
 int main(int argc, char** argv) {

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "args/arg_text.hpp"
 #include "args/build_arguments.hpp"
 #include "args/config_file.hpp"
+#include "base/byte_buffer.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "fuzz/split_check.hpp"
 
@@ -49,14 +49,15 @@ std::string model_config_text(std::string_view file) {
     return text;
 }
 
-std::string text_of(const ArgText& text) {
-    if (text.bytes[text.fill] != '\0')
+std::string text_of(const ByteBuffer& text) {
+    if (text.c_str()[text.length()] != '\0')
         property_failed("the text is terminated at its fill", "", "");
-    if (std::strlen(text.bytes) != text.fill)
-        property_failed("the text holds no NUL", std::to_string(text.fill),
-                        std::to_string(std::strlen(text.bytes)));
-    if (text.fill >= text.size) property_failed("the fill lies inside the buffer", "", "");
-    return {text.bytes, text.fill};
+    if (std::strlen(text.c_str()) != text.length())
+        property_failed("the text holds no NUL", std::to_string(text.length()),
+                        std::to_string(std::strlen(text.c_str())));
+    if (text.length() >= text.capacity())
+        property_failed("the fill lies inside the buffer", "", "");
+    return {text.c_str(), text.length()};
 }
 
 // A file of this process's own, removed when it ends.
@@ -103,14 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // From a real file.
     write_file(config_path(), contents);
-    ArgText from_file = make_arg_text();
+    ByteBuffer from_file(256, 256);
     read_config_file(config_path().c_str(), from_file);
     const std::string read = text_of(from_file);
     if (read != expected) property_failed("the text read from the file", expected, read);
-    release_arg_text(from_file);
 
     // Decoded in pieces, each in a buffer of exactly its size.
-    ArgText decoded = make_arg_text();
+    ByteBuffer decoded(256, 256);
     ConfigDecoder decoder;
     std::size_t at = 0;
     for (std::size_t turn = 0; at < contents.size(); ++turn) {
@@ -124,17 +124,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     finish_config_bytes(decoder, decoded);
     const std::string pieces = text_of(decoded);
     if (pieces != expected) property_failed("the text decoded in pieces", expected, pieces);
-    release_arg_text(decoded);
 
     // The argument text, with no command-line words.
-    ArgText argument = assemble_argument_text(config_path().c_str(), {});
+    ByteBuffer argument = assemble_argument_text(config_path().c_str(), CommandTail{});
     const std::string joined = text_of(argument);
     const std::size_t cr = expected.find('\r');
     const std::string expected_joined =
         cr == std::string::npos ? expected + " " : expected.substr(0, cr);
     if (joined != expected_joined)
         property_failed("the argument text built from the file", expected_joined, joined);
-    release_arg_text(argument);
 
     if (contents.size() <= 65536) check_split(joined, "colfit");
     return 0;

@@ -18,28 +18,23 @@
 
 #include "convert/convert_stream.hpp"
 #include "convert/converter.hpp"
-#include "convert/narrow_parentheses.hpp"
 #include "convert/rule_index.hpp"
 #include "convert/rule_table.hpp"
-#include "driver/options.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "tests/reference_converter.hpp"
 
 namespace {
 
-// Sets the flags and the parenthesis rows as the driver does; the converter's tables are
-// derived again only when the rows change.
-void use_flags(bool align, bool punct_align, bool wide_paren) {
+// Sets the parenthesis rows as the driver does and prepares the converter's tables for them;
+// they are derived again only when the rows change.
+void use_parentheses(bool wide_paren) {
     static const bool index_built = (build_rule_index(), true);
     static int prepared_wide = -1;
     (void)index_built;
-    opt_align = align;
-    opt_punct_align = punct_align;
-    opt_wide_paren = wide_paren;
     if (prepared_wide == static_cast<int>(wide_paren)) return;
     restore_rule_table();
     if (!wide_paren) narrow_parentheses();
-    prepare_conversion();
+    prepare_conversion(wide_paren);
     prepared_wide = wide_paren;
 }
 
@@ -64,12 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool align = (choices & 1) != 0;
     const bool punct_align = (choices & 2) != 0;
     const bool wide_paren = (choices & 4) != 0;
-    use_flags(align, punct_align, wide_paren);
+    use_parentheses(wide_paren);
 
     std::string output;
     std::vector<unsigned char> block(output_blocks[choices >> 5] + converter_output_slack);
     Converter converter;
-    converter_start(converter, block, {append_output, &output});
+    converter_start(converter, {align, punct_align, wide_paren}, block, {append_output, &output});
     if ((choices & 8) != 0) converter.use_block_scan = false;
     std::size_t fed = 0;
     for (std::size_t turn = 0; fed < text.size(); ++turn) {

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "args/word_syntax.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "fuzz/split_check.hpp"
 #include "fuzz/word_model.hpp"
-#include "platform/command_tail.hpp"
 
 namespace {
 

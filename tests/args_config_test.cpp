@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "args/arg_text.hpp"
 #include "args/build_arguments.hpp"
 #include "args/config_file.hpp"
-#include "args/config_name.hpp"
+#include "base/byte_buffer.hpp"
 #include "tests/process.hpp"
 
 namespace {
@@ -48,7 +47,7 @@ TEST(ConfigName, ExtensionOfTheLastComponentBecomesCfg) {
 }
 
 std::string decode_in_pieces(const std::string& file, const std::vector<std::size_t>& cuts) {
-    ArgText text = make_arg_text();
+    ByteBuffer text(256, 256);
     ConfigDecoder decoder;
     std::size_t from = 0;
     for (std::size_t cut : cuts) {
@@ -57,10 +56,9 @@ std::string decode_in_pieces(const std::string& file, const std::vector<std::siz
     }
     decode_config_bytes(decoder, std::string_view(file).substr(from), text);
     finish_config_bytes(decoder, text);
-    std::string result(text.bytes, text.fill);
-    EXPECT_EQ(text.bytes[text.fill], '\0');
-    EXPECT_EQ(std::string(text.bytes).size(), text.fill) << "a NUL reached the text";
-    release_arg_text(text);
+    std::string result(text.c_str(), text.length());
+    EXPECT_EQ(text.c_str()[text.length()], '\0');
+    EXPECT_EQ(std::string(text.c_str()).size(), text.length()) << "a NUL reached the text";
     return result;
 }
 
@@ -109,10 +107,9 @@ TEST(ConfigText, ReadAsDosText) {
 }
 
 std::string read_config(const std::string& name) {
-    ArgText text = make_arg_text();
+    ByteBuffer text(256, 256);
     read_config_file(name.c_str(), text);
-    std::string result(text.bytes, text.fill);
-    release_arg_text(text);
+    std::string result(text.c_str(), text.length());
     return result;
 }
 
@@ -144,17 +141,16 @@ TEST(ConfigFile, LargeFileIsReadWhole) {
     EXPECT_TRUE(read_config(dir.file("big.cfg")) == expected);
 }
 
-ArgText assemble(const char* config_name, std::vector<std::string> words) {
+ByteBuffer assemble(const char* config_name, std::vector<std::string> words) {
     std::vector<char*> pointers;
     for (auto& word : words) pointers.push_back(word.data());
-    return assemble_argument_text(config_name, pointers);
+    return assemble_argument_text(config_name, CommandTail{false, {}, pointers});
 }
 
 std::string assembled(const char* config_name, std::vector<std::string> words) {
-    ArgText text = assemble(config_name, std::move(words));
-    std::string result(text.bytes, text.fill);
-    EXPECT_EQ(text.bytes[text.fill], '\0');
-    release_arg_text(text);
+    ByteBuffer text = assemble(config_name, std::move(words));
+    std::string result(text.c_str(), text.length());
+    EXPECT_EQ(text.c_str()[text.length()], '\0');
     return result;
 }
 

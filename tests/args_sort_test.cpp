@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "args/no_sort_switch.hpp"
-#include "args/sort_names.hpp"
+#include "args/split_arguments.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "args/args_memory.hpp"
-#include "args/word_reader.hpp"
+#include "args/word_syntax.hpp"
+#include "base/fatal.hpp"
 #include "tests/args_support.hpp"
 
 namespace {
@@ -125,24 +125,23 @@ TEST(WordReader, LiteralAndPatternCopy) {
         {"'a b'\tc", "a b", "a b", false, 5},
         {"x\ny", "x", "x", false, 1},
     };
-    WordCopies copies = make_word_copies();
+    WordCopies copies;
     for (const auto& c : cases) {
         bool wildcard = true;
         const char* end = read_word(c.text.c_str(), copies, wildcard);
-        EXPECT_EQ(show_bytes(copies.word), show_bytes(c.word)) << show_bytes(c.text);
-        EXPECT_EQ(show_bytes(copies.pattern), show_bytes(c.pattern)) << show_bytes(c.text);
-        EXPECT_EQ(copies.length, c.word.size()) << show_bytes(c.text);
+        EXPECT_EQ(show_bytes(copies.word.c_str()), show_bytes(c.word)) << show_bytes(c.text);
+        EXPECT_EQ(show_bytes(copies.pattern.c_str()), show_bytes(c.pattern)) << show_bytes(c.text);
+        EXPECT_EQ(copies.word.length(), c.word.size()) << show_bytes(c.text);
         EXPECT_EQ(wildcard, c.wildcard) << show_bytes(c.text);
         EXPECT_EQ(static_cast<std::size_t>(end - c.text.c_str()), c.consumed) << show_bytes(c.text);
     }
-    release_word_copies(copies);
 }
 
 // Both buffers grow when the write position reaches their last byte: at 255 first, then at
 // every new end. A double-byte character written across such a point, and a brace whose
 // pattern byte lands behind it, must come out intact in both copies.
 TEST(WordReader, GrowsAcrossBufferBoundariesWithDoubleByteCharacters) {
-    WordCopies copies = make_word_copies();
+    WordCopies copies;
     for (std::size_t boundary : {std::size_t{256}, std::size_t{512}, std::size_t{1024}}) {
         for (std::size_t at = boundary - 4; at <= boundary + 2; ++at) {
             std::string word = std::string(at, 'a') + "\x82\xA0" + "{" + std::string(40, 'b');
@@ -150,14 +149,13 @@ TEST(WordReader, GrowsAcrossBufferBoundariesWithDoubleByteCharacters) {
             pattern[at + 2] = '\x7F';
             bool wildcard = false;
             read_word((word + " next").c_str(), copies, wildcard);
-            ASSERT_EQ(std::string(copies.word, copies.length), word) << "at " << at;
-            ASSERT_EQ(std::string(copies.pattern, copies.length), pattern) << "at " << at;
-            ASSERT_EQ(copies.word[copies.length], '\0');
-            ASSERT_EQ(copies.pattern[copies.length], '\0');
+            ASSERT_EQ(std::string(copies.word.view()), word) << "at " << at;
+            ASSERT_EQ(std::string(copies.pattern.view()), pattern) << "at " << at;
+            ASSERT_EQ(copies.word.c_str()[copies.word.length()], '\0');
+            ASSERT_EQ(copies.pattern.c_str()[copies.pattern.length()], '\0');
             EXPECT_TRUE(wildcard);
         }
     }
-    release_word_copies(copies);
 }
 
 TEST_F(SplitTest, LongWordsSurviveWhole) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "args/arg_vector.hpp"
 #include "args/split_arguments.hpp"
+#include "base/arg_vector.hpp"
 #include "tests/process.hpp"
 
 using Words = std::vector<std::string>;

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "args/word_reader.hpp"
-#include "convert/sjis.hpp"
-#include "platform/command_tail.hpp"
+#include "args/word_syntax.hpp"
+#include "base/bytes.hpp"
 #include "tests/args_support.hpp"
 
 namespace {
@@ -137,7 +136,7 @@ int rounds() {
 // wildcard mark that the word itself calls for.
 TEST(CommandTail, RoundTripThroughTheWordReader) {
     std::mt19937 random(20240601);
-    WordCopies copies = make_word_copies();
+    WordCopies copies;
     for (int round = 0; round < rounds(); ++round) {
         Words words = random_words(random, alphabet_with_wildcards);
         std::string text = " ";
@@ -149,18 +148,15 @@ TEST(CommandTail, RoundTripThroughTheWordReader) {
             bool wildcard = false;
             p = read_word(p, copies, wildcard);
             Reading expected = expected_reading(words[i], i + 1 == words.size());
-            ASSERT_EQ(show_bytes(std::string(copies.word, copies.length)),
-                      show_bytes(expected.word))
+            ASSERT_EQ(show_bytes(std::string(copies.word.view())), show_bytes(expected.word))
                 << "word " << i << " of " << shown(words) << " in " << show_bytes(text);
-            ASSERT_EQ(show_bytes(std::string(copies.pattern, copies.length)),
-                      show_bytes(expected.pattern))
+            ASSERT_EQ(show_bytes(std::string(copies.pattern.view())), show_bytes(expected.pattern))
                 << shown(words);
             ASSERT_EQ(wildcard, expected.wildcard) << shown(words);
         }
         while (is_word_separator(static_cast<unsigned char>(*p))) ++p;
         ASSERT_EQ(*p, '\0') << "more words than given in " << show_bytes(text);
     }
-    release_word_copies(copies);
 }
 
 // The whole splitter, trimming of the text's end included, gives back exactly the words.

@@ -3,9 +3,11 @@
 // the block kernel) and the built program.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
+#include "convert/converter.hpp"
 #include "tests/convert_support.hpp"
 #include "tests/process.hpp"
 #include "tests/reference_converter.hpp"
@@ -164,6 +166,50 @@ TEST(ConvertExamples, SameAfterPlainTextOfEveryLength) {
                 << first_difference(expected, actual);
         }
     }
+}
+
+void append_to(void* context, const unsigned char* bytes, std::size_t count) {
+    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), count);
+}
+
+// Two converters with different settings, parentheses included, fed in turns in one process:
+// each keeps its own state and settings, so each gives what it gives alone.
+TEST(ConvertExamples, TwoConvertersWithDifferentSettingsRunSideBySide) {
+    std::string input;
+    for (int i = 0; i < 200; ++i) {
+        input += "\x81\x69\x82\x60\x81\x6A  \xB6\xDE\x81\x42\x82\x61\x82\x62 x\r\n";
+        input += std::string(static_cast<std::size_t>(i % 70), 'p') + "   \xB1\xB2 q\n";
+    }
+    const ConvertSettings first{true, false, true};    // no options
+    const ConvertSettings second{false, true, false};  // -p -n -1
+    std::string expected_first;
+    std::string expected_second;
+    {
+        UseFlags use{ConvertFlags{false, true, false}};
+        expected_second = convert_in_memory(input);
+    }
+    expected_first = convert_in_memory(input);  // the defaults are back
+    ASSERT_NE(expected_first, expected_second);
+
+    std::string out_first;
+    std::string out_second;
+    std::vector<unsigned char> block_first(4096 + converter_output_slack);
+    std::vector<unsigned char> block_second(100 + converter_output_slack);
+    Converter a;
+    Converter b;
+    converter_start(a, first, block_first, {append_to, &out_first});
+    converter_start(b, second, block_second, {append_to, &out_second});
+    const auto bytes =
+        std::span(reinterpret_cast<const unsigned char*>(input.data()), input.size());
+    for (std::size_t at = 0; at < bytes.size(); at += 37) {
+        const auto chunk = bytes.subspan(at, std::min<std::size_t>(37, bytes.size() - at));
+        converter_feed(a, chunk);
+        converter_feed(b, chunk);
+    }
+    converter_finish(b);
+    converter_finish(a);
+    EXPECT_TRUE(out_first == expected_first) << first_difference(expected_first, out_first);
+    EXPECT_TRUE(out_second == expected_second) << first_difference(expected_second, out_second);
 }
 
 }  // namespace

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.hpp"
 #include "convert/char_table.hpp"
-#include "convert/narrow_parentheses.hpp"
 #include "convert/plain_scan.hpp"
 #include "convert/rule_index.hpp"
 #include "convert/rule_table.hpp"
-#include "convert/sjis.hpp"
 #include "tests/convert_support.hpp"
 
 namespace {
@@ -197,12 +196,13 @@ TEST(NarrowParenthesesDeathTest, MissingRowEndsWithTheSearchLine) {
 TEST(CharTable, AgreesWithFindRuleForEveryCharacter) {
     for (const ConvertFlags& flags : {ConvertFlags{}, ConvertFlags{true, false, false}}) {
         UseFlags use{flags};
+        const CharTable& table = char_tables[flags.wide_paren];
         for (int first = 0; first < 256; ++first) {
             auto f = static_cast<unsigned char>(first);
             int seconds = is_sjis_lead(f) ? 256 : 1;
             for (int second = 0; second < seconds; ++second) {
                 auto s = static_cast<unsigned char>(second);
-                const CharAction& action = char_action(f, s);
+                const CharAction& action = char_action(table, f, s);
                 ASSERT_EQ(action.code - 1, row_number(find_rule(f, s)))
                     << std::hex << first << " " << second << " " << describe(flags);
                 bool stop = is_stop_or_comma(f, s) && action.code == 0;
@@ -216,16 +216,16 @@ TEST(CharTable, AgreesWithFindRuleForEveryCharacter) {
                 }
             }
         }
-        const CharAction& left = char_action(0x81, 0x69);
+        const CharAction& left = char_action(table, 0x81, 0x69);
         EXPECT_EQ(left.kind, ActionKind::text);
         EXPECT_EQ(left.length, flags.wide_paren ? 2 : 1);
         EXPECT_EQ(left.gap, flags.wide_paren ? 0 : 1);
-        EXPECT_EQ(char_action(0x81, 0x40).kind, ActionKind::blank_like);
-        EXPECT_EQ(char_action(0xA1, 0).kind, ActionKind::text_stop);
-        EXPECT_EQ(char_action(0xB6, 0).kind, ActionKind::kana);
-        EXPECT_EQ(char_action(0xB1, 0).kind, ActionKind::text);
-        EXPECT_EQ(char_action(0x82, 0x60).gap, 1);
-        EXPECT_EQ(char_action(0xB1, 0).gap, -1);
+        EXPECT_EQ(char_action(table, 0x81, 0x40).kind, ActionKind::blank_like);
+        EXPECT_EQ(char_action(table, 0xA1, 0).kind, ActionKind::text_stop);
+        EXPECT_EQ(char_action(table, 0xB6, 0).kind, ActionKind::kana);
+        EXPECT_EQ(char_action(table, 0xB1, 0).kind, ActionKind::text);
+        EXPECT_EQ(char_action(table, 0x82, 0x60).gap, 1);
+        EXPECT_EQ(char_action(table, 0xB1, 0).gap, -1);
     }
 }
 
@@ -236,10 +236,11 @@ TEST(PlainScan, FitsTheBuiltInRules) {
     if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
     for (const ConvertFlags& flags : all_flag_combinations()) {
         UseFlags use{flags};
-        EXPECT_TRUE(plain_scan.usable) << describe(flags);
-        EXPECT_EQ(plain_scan.rule_low, 0xA1);
-        EXPECT_EQ(plain_scan.rule_high, 0xDF);
-        EXPECT_EQ(plain_scan.blank_like_lead, 0x81);
+        const PlainScan& scan = plain_scans[flags.wide_paren];
+        EXPECT_TRUE(scan.usable) << describe(flags);
+        EXPECT_EQ(scan.rule_low, 0xA1);
+        EXPECT_EQ(scan.rule_high, 0xDF);
+        EXPECT_EQ(scan.blank_like_lead, 0x81);
     }
 #else
     GTEST_SKIP() << "the kernel is for x86";

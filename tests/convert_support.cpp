@@ -5,10 +5,8 @@
 
 #include "convert/convert_stream.hpp"
 #include "convert/converter.hpp"
-#include "convert/narrow_parentheses.hpp"
 #include "convert/rule_index.hpp"
 #include "convert/rule_table.hpp"
-#include "driver/options.hpp"
 #include "tests/process.hpp"
 
 std::vector<ConvertFlags> all_flag_combinations() {
@@ -36,15 +34,16 @@ std::vector<std::string> options_for(const ConvertFlags& flags) {
 
 namespace {
 
+// The flags that UseFlags set last: the settings of convert_in_memory.
+ConvertFlags current_flags;
+
 void prepare(const ConvertFlags& flags) {
     static const bool index_built = (build_rule_index(), true);
     (void)index_built;
-    opt_align = flags.align ? 1 : 0;
-    opt_punct_align = flags.punct_align ? 1 : 0;
-    opt_wide_paren = flags.wide_paren ? 1 : 0;
+    current_flags = flags;
     restore_rule_table();
     if (!flags.wide_paren) narrow_parentheses();
-    prepare_conversion();
+    prepare_conversion(flags.wide_paren);
 }
 
 void append_to_string(void* context, const unsigned char* bytes, std::size_t count) {
@@ -64,7 +63,9 @@ std::string convert_in_memory(std::string_view input, const FeedPlan& plan) {
     std::string output;
     std::vector<unsigned char> block(plan.output_block + converter_output_slack);
     Converter converter;
-    converter_start(converter, block, {append_to_string, &output});
+    const ConvertSettings settings{current_flags.align, current_flags.punct_align,
+                                   current_flags.wide_paren};
+    converter_start(converter, settings, block, {append_to_string, &output});
     converter.use_block_scan = converter.use_block_scan && plan.block_scan;
 
     auto bytes = std::span(reinterpret_cast<const unsigned char*>(input.data()), input.size());

@@ -20,9 +20,9 @@ std::string describe(const ConvertFlags& flags);
 // The options that give these flags on the command line.
 std::vector<std::string> options_for(const ConvertFlags& flags);
 
-// Sets the option flags and the parentheses rows for flags and prepares the converter, as the
-// driver does at start (the index is built once per process). The destructor restores the
-// defaults.
+// Sets the parentheses rows for flags and prepares the converter's tables, as the driver does
+// at start (the index is built once per process); convert_in_memory then converts with these
+// settings. The destructor restores the defaults.
 class UseFlags {
   public:
     explicit UseFlags(const ConvertFlags& flags);

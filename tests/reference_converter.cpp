@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/bytes.hpp"
 #include "convert/rule_index.hpp"
-#include "convert/sjis.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/sjis.hpp"
+#include "base/bytes.hpp"
 #include "tests/convert_support.hpp"
 #include "tests/process.hpp"
 #include "tests/reference_converter.hpp"

@@ -13,9 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "args/args_memory.hpp"
-#include "driver/messages.hpp"
-#include "driver/options.hpp"
+#include "base/fatal.hpp"
 #include "tests/process.hpp"
 #include "tests/reliability_process.hpp"
 

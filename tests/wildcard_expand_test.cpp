@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "args/arg_vector.hpp"
+#include "base/arg_vector.hpp"
 #include "tests/process.hpp"
 #include "tests/wildcard_fixture.hpp"
 #include "wildcard/expand_wildcard.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/sjis.hpp"
+#include "base/bytes.hpp"
 #include "tests/process.hpp"
 #include "wildcard/match_wildcard.hpp"
 

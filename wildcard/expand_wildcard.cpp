@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: MIT
 #include "wildcard/expand_wildcard.hpp"
 
 #include <cstring>
 #include <string_view>
 
-#include "args/args_memory.hpp"
-#include "convert/sjis.hpp"
+#include "base/byte_buffer.hpp"
+#include "base/bytes.hpp"
+#include "base/fatal.hpp"
+#include "platform/host.hpp"
 #include "wildcard/match_wildcard.hpp"
-#include "wildcard/path_buffer.hpp"
-#include "wildcard/search.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ bool is_wildcard(unsigned char c) {
 }
 
 // Appends the entry prefix + name, allocated at its exact size.
-void append_name(ArgVector& args, const PathBuffer& path, std::size_t prefix_end,
+void append_name(ArgVector& args, const ByteBuffer& path, std::size_t prefix_end,
                  const char* name) {
     const std::size_t name_length = std::strlen(name);
     auto* entry = static_cast<char*>(args_alloc(prefix_end + name_length + 1));
@@ -40,9 +41,9 @@ void append_name(ArgVector& args, const PathBuffer& path, std::size_t prefix_end
 // the walker takes ("\" or "/") is written as "/", the one the host knows. Only a directory
 // that this level opened is open while a deeper level works, so the walk holds at most one
 // directory per component of the word.
-int expand_level(char* pattern, PathBuffer& path, std::size_t write_at, ArgVector& args) {
+int expand_level(char* pattern, ByteBuffer& path, std::size_t write_at, ArgVector& args) {
     // Copy the directory text and the literal start of the component with the first wildcard.
-    path.truncate(write_at);
+    path.set_length(write_at);
     char* component = pattern;              // where that component begins in pattern
     std::size_t prefix_end = write_at;      // in path, behind the last separator before it
     std::size_t wildcard_at = no_wildcard;  // in path, where its first wildcard went
@@ -55,18 +56,18 @@ int expand_level(char* pattern, PathBuffer& path, std::size_t write_at, ArgVecto
             if (wildcard_at == no_wildcard) path.append(std::string_view(scan, 2));
             scan += 2;
         } else if (wildcard_at != no_wildcard) {
-            // The rest of the component only tells whether the spec needs its ".".
+            // The rest of the component only tells whether the search path needs its ".".
             if (is_separator(c)) break;
             if (c == '.') dot_seen = true;
             ++scan;
         } else if (is_wildcard(c)) {
-            wildcard_at = path.length;
+            wildcard_at = path.length();
             ++scan;
         } else if (is_separator(c)) {
             path.push('/');
             ++scan;
             component = scan;
-            prefix_end = path.length;
+            prefix_end = path.length();
         } else {
             path.push(*scan);
             ++scan;
@@ -75,9 +76,9 @@ int expand_level(char* pattern, PathBuffer& path, std::size_t write_at, ArgVecto
     char* const separator_at = scan;
     const char separator = *scan;
 
-    // The search spec: what is copied, with "*.*" or "*" from the first wildcard on.
+    // The search path: what is copied, with "*.*" or "*" from the first wildcard on.
     if (wildcard_at != no_wildcard) {
-        path.truncate(wildcard_at);
+        path.set_length(wildcard_at);
         path.append(dot_seen ? "*.*" : "*");
     }
     const unsigned mask = separator != '\0' ? search_all : search_files;
@@ -86,7 +87,7 @@ int expand_level(char* pattern, PathBuffer& path, std::size_t write_at, ArgVecto
     if (name == nullptr) return 0;
 
     *separator_at = '\0';  // the component now ends where its separator stood
-    path.truncate(prefix_end);
+    path.set_length(prefix_end);
     int result = 0;
     for (; name != nullptr; name = find_next(record)) {
         if (name[0] == '.') continue;  // ".", ".." and hidden names never match
@@ -99,10 +100,10 @@ int expand_level(char* pattern, PathBuffer& path, std::size_t write_at, ArgVecto
         if (separator == '\0') {
             append_name(args, path, prefix_end, name);
         } else if ((record.attribute & attribute_directory) != 0) {
-            path.truncate(prefix_end);
+            path.set_length(prefix_end);
             path.append(name);
             path.push('/');
-            if (expand_level(separator_at + 1, path, path.length, args) != 0) {
+            if (expand_level(separator_at + 1, path, path.length(), args) != 0) {
                 result = -1;
                 break;
             }
@@ -115,6 +116,7 @@ int expand_level(char* pattern, PathBuffer& path, std::size_t write_at, ArgVecto
 }  // namespace
 
 int expand_wildcard(char* pattern, ArgVector& args) {
-    PathBuffer path(std::strlen(pattern) + 129);
+    // The walker's path, shared by every level of the word's expansion.
+    ByteBuffer path(std::strlen(pattern) + 130, std::strlen(pattern) + 130);
     return expand_level(pattern, path, 0, args);
 }

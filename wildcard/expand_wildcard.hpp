@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // Directory expansion: a wildcard word becomes the names of the files that match it.
 #pragma once
 
-#include "args/arg_vector.hpp"
+#include "base/arg_vector.hpp"
 
 // Appends to args the files that the pattern copy (BRACE_MARK for an alternative list) names,
 // in directory order. Gives 0, or -1 when a component is malformed (nothing appended then).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "wildcard/match_wildcard.hpp"
 
 #include <algorithm>
@@ -5,8 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "args/args_memory.hpp"
-#include "convert/sjis.hpp"
+#include "base/bytes.hpp"
 
 unsigned read_char(const unsigned char*& at) {
     unsigned code = at[0];

@@ -1,9 +1,11 @@
-#include "args/arg_vector.hpp"
+// SPDX-License-Identifier: MIT
+#include "base/arg_vector.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
-#include "args/args_memory.hpp"
+#include "base/fatal.hpp"
 
 ArgVector make_arg_vector() {
     ArgVector args;
@@ -27,6 +29,11 @@ void append_copy(ArgVector& args, const char* bytes, std::size_t length) {
     std::memcpy(entry, bytes, length);
     entry[length] = '\0';
     append_entry(args, entry);
+}
+
+void drop_entries(ArgVector& args, std::size_t first) {
+    for (std::size_t i = first; i < args.count; ++i) std::free(args.entries[i]);
+    args.count = std::min(args.count, first);
 }
 
 void finish_arg_vector(ArgVector& args) {

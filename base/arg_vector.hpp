@@ -1,4 +1,6 @@
-// The argument vector that the argument layer builds and the driver scans.
+// SPDX-License-Identifier: MIT
+// The argument vector that the argument layer builds, the walker appends to and the driver
+// scans.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +14,7 @@ struct ArgVector {
 // The first capacity, and the least the capacity grows by.
 inline constexpr std::size_t arg_vector_step = 128;
 
-// An empty vector with room for arg_vector_step entries.
+// An empty vector with room for arg_vector_step entries (args_alloc).
 ArgVector make_arg_vector();
 
 // Appends entry (owned by the vector from now on) and grows the array when no slot is left
@@ -23,6 +25,9 @@ void append_entry(ArgVector& args, char* entry);
 
 // Appends a new copy of bytes[0, length) with its terminator.
 void append_copy(ArgVector& args, const char* bytes, std::size_t length);
+
+// Releases the entries from first to the end and makes first the count again.
+void drop_entries(ArgVector& args, std::size_t first);
 
 // Completes the vector: a null entry behind the last one, the array shrunk to count + 1.
 void finish_arg_vector(ArgVector& args);

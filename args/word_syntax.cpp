@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+#include "args/word_syntax.hpp"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "base/bytes.hpp"
+
+char* trim_argument_text(char* text) {
+    char* start = text;
+    while (is_trimmed_at_start(static_cast<unsigned char>(*start))) ++start;
+    char* end = start + std::strlen(start);
+    while (end > start && is_trimmed_at_end(static_cast<unsigned char>(end[-1]))) --end;
+    *end = '\0';
+    return start;
+}
+
+namespace {
+
+// The reader.
+
+// Writes one byte into each copy.
+void put_byte(WordCopies& copies, unsigned char word_byte, unsigned char pattern_byte) {
+    copies.word.push(static_cast<char>(word_byte));
+    copies.pattern.push(static_cast<char>(pattern_byte));
+}
+
+void put_same(WordCopies& copies, unsigned char c) {
+    put_byte(copies, c, c);
+}
+
+// Bytes that mean the same in every state of the word: none of them is a lead byte, a
+// quote, a backslash, a wildcard character, a separator or NUL.
+constexpr auto plain_bytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 1; c < 256; ++c) {
+        auto b = static_cast<unsigned char>(c);
+        plain[b] = !is_sjis_lead(b) && !is_quote(b) && b != '\\' && !is_wildcard_char(b) &&
+                   !is_word_separator(b);
+    }
+    return plain;
+}();
+
+// Copies the run of plain bytes at p into both copies at once; returns the position behind it.
+const unsigned char* put_plain_run(WordCopies& copies, const unsigned char* p) {
+    const unsigned char* end = p;
+    while (plain_bytes[*end]) ++end;
+    const std::string_view run(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p));
+    copies.word.append(run);
+    copies.pattern.append(run);
+    return end;
+}
+
+}  // namespace
+
+const char* read_word(const char* text, WordCopies& copies, bool& wildcard) {
+    auto p = reinterpret_cast<const unsigned char*>(text);
+    unsigned char quote = 0;  // the quote character of the open stretch; 0 when none is open
+    wildcard = false;
+    copies.word.set_length(0);
+    copies.pattern.set_length(0);
+    do {
+        unsigned char c = *p;
+        if (plain_bytes[c]) {
+            p = put_plain_run(copies, p);
+            continue;
+        }
+        if (is_sjis_lead(c) && p[1] != '\0') {
+            put_same(copies, c);
+            put_same(copies, p[1]);
+            p += 2;
+            continue;
+        }
+        if (quote == 0 && is_wildcard_char(c)) wildcard = true;
+        if (quote != 0 && c == quote) {
+            quote = 0;
+            ++p;
+        } else if (quote == 0 && is_quote(c)) {
+            quote = c;
+            ++p;
+        } else if (c == '\\' && is_escapable(p[1])) {
+            put_same(copies, p[1]);  // escaped: neither a quote nor the start of alternatives
+            p += 2;
+        } else if (quote == 0 && c == '{') {
+            put_byte(copies, c, BRACE_MARK);
+            ++p;
+        } else {
+            put_same(copies, c);
+            ++p;
+        }
+    } while (*p != '\0' && (quote != 0 || !is_word_separator(*p)));
+    return reinterpret_cast<const char*>(p);
+}
+
+namespace {
+
+// The tail encoder.
+
+// Counts the bytes of the tail, and writes them too when it has somewhere to put them.
+struct TailSink {
+    char* out;           // null while only counting
+    std::size_t length;  // bytes so far
+
+    void put(char c) {
+        if (out != nullptr) out[length] = c;
+        ++length;
+    }
+    void put(const char* bytes, std::size_t count) {
+        if (out != nullptr) std::memcpy(out + length, bytes, count);
+        length += count;
+    }
+};
+
+std::size_t span_of(const char* word, std::size_t from, std::size_t length,
+                    bool (*in)(unsigned char)) {
+    std::size_t to = from;
+    while (to < length && in(static_cast<unsigned char>(word[to]))) ++to;
+    return to;
+}
+
+void encode_word(const char* word, bool last, TailSink& sink) {
+    std::size_t length = std::strlen(word);
+    if (length == 0) {
+        sink.put("\"\"", 2);
+        return;
+    }
+    bool ends_in_pair = false;  // the last character written was a lead byte and its partner
+    for (std::size_t i = 0; i < length;) {
+        char c = word[i];
+        ends_in_pair = false;
+        if (is_sjis_lead(static_cast<unsigned char>(c))) {
+            if (i + 1 < length) {
+                sink.put(word + i, 2);
+                ends_in_pair = true;
+                i += 2;
+            } else {
+                sink.put(c);
+                if (!last) sink.put('/');
+                ++i;
+            }
+            continue;
+        }
+        // Backslashes are held until it is known what follows them: a backslash in front of
+        // the quote that opens a run of spaces would turn that quote into an escape.
+        std::size_t run_end = span_of(word, i, length, [](unsigned char b) { return b == '\\'; });
+        if (run_end > i && run_end < length &&
+            is_escapable(static_cast<unsigned char>(word[run_end]))) {
+            sink.put(word + i, run_end + 1 - i);  // the user's own escape, kept as it stands
+            i = run_end + 1;
+            continue;
+        }
+        std::size_t spaces_end = span_of(word, run_end, length, is_space_byte);
+        if (spaces_end > run_end) {
+            sink.put('"');
+            sink.put(word + i, spaces_end - i);
+            sink.put('"');
+            i = spaces_end;
+            continue;
+        }
+        if (run_end > i) {
+            sink.put(word + i, run_end - i);
+            i = run_end;
+            continue;
+        }
+        if (is_quote(static_cast<unsigned char>(c))) sink.put('\\');
+        sink.put(c);
+        ++i;
+    }
+    // The splitter cuts trailing blanks, tabs and carriage returns off the text, also when
+    // they are the partner of a lead byte; an empty quoted stretch behind them keeps them.
+    if (last && ends_in_pair && is_trimmed_at_end(static_cast<unsigned char>(word[length - 1])))
+        sink.put("\"\"", 2);
+}
+
+void encode_tail(std::span<char* const> words, TailSink& sink) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) sink.put(' ');
+        encode_word(words[i], i + 1 == words.size(), sink);
+    }
+}
+
+}  // namespace
+
+std::size_t command_tail_length(std::span<char* const> words) {
+    TailSink sink{nullptr, 0};
+    encode_tail(words, sink);
+    return sink.length;
+}
+
+char* write_command_tail(std::span<char* const> words, char* out) {
+    TailSink sink{out, 0};
+    encode_tail(words, sink);
+    return out + sink.length;
+}

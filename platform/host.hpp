@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+// The one interface between colfit and its host: everything the program asks of the system
+// beyond the standard library goes through these functions. host_posix.cpp implements them
+// for Linux and other POSIX systems; a host of another kind implements the same declarations
+// in a file of its own beside it, and nothing above this folder changes.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+#include "base/byte_buffer.hpp"
+
+// Start-up: puts the standard streams into the mode in which the bytes pass unchanged (on
+// POSIX hosts they already are).
+void prepare_standard_streams();
+
+// The command tail as the host keeps it. A host that keeps the command line as typed gives
+// its text behind the program name; a host whose shell has already split the words (POSIX)
+// gives those words, which the argument layer writes back into tail text.
+struct CommandTail {
+    bool is_text;                  // text holds the tail; otherwise words do
+    std::string_view text;         // the raw tail, without the program name
+    std::span<char* const> words;  // the words after the program name
+};
+CommandTail command_tail(int argc, char** argv);
+
+// The path of the running program as the host reports it, from which the configuration
+// file's name is made: the executable file however the program was started (through a
+// symbolic link, or found along PATH); argv0 only when the host cannot say; the empty text
+// when argv0 is null as well.
+ByteBuffer program_path(const char* argv0);
+
+// The terminal test on a descriptor.
+bool is_terminal(int fd);
+
+// Writes all of bytes to fd unbuffered and unformatted, going on after partial writes and
+// interruptions. A failure is dropped: these writes carry diagnostics, which have nowhere else
+// to go.
+void write_raw(int fd, std::string_view bytes);
+
+// Opens a named input for reading, bytes unchanged. Null when it cannot be opened or is a
+// directory, which cannot be read as a file.
+std::FILE* open_input(const char* name);
+
+// Reads the file called name piece by piece when it is a regular file, handing each piece to
+// take(context, piece) until that gives false or the file ends; a read error ends the reading
+// as the file's end would. Anything that is not a regular file is not read at all: a FIFO
+// would hold the caller until some process writes to it, a device such as /dev/zero would be
+// read for ever. Gives whether the file was read.
+bool read_regular_file(const char* name, bool (*take)(void* context, std::string_view piece),
+                       void* context);
+
+// Directory search. find_first starts a search over the directory that a search path names,
+// find_next goes on with it; each level of the walker has its own record.
+
+// Attribute masks: the last component of a word yields files only; where more path follows,
+// directories are wanted too.
+inline constexpr unsigned search_files = 0x01;
+inline constexpr unsigned search_all = 0x10;
+
+// The attribute bit of a directory.
+inline constexpr unsigned char attribute_directory = 0x10;
+
+struct SearchRecord {
+    void* handle = nullptr;       // the host's open directory, or null
+    unsigned mask = 0;            // search_files or search_all
+    unsigned char attribute = 0;  // of the entry last reported: attribute_directory or 0
+
+    SearchRecord() = default;
+    ~SearchRecord();  // ends the search if it is still open
+    SearchRecord(const SearchRecord&) = delete;
+    SearchRecord& operator=(const SearchRecord&) = delete;
+};
+
+// Starts listing the directory that search_path names up to its last "/" (the current directory
+// when it holds none); search_path is written to while the directory is opened and restored before
+// the call returns. Gives the first entry's name, or null when the directory cannot be read
+// or has no entry for the mask. With search_files only entries that are not directories are
+// reported, with search_all every entry; symbolic links are followed, and an entry that cannot
+// be examined (a dangling or looping link) is left out. The name part of the search path is not
+// looked at: every name is reported, for the caller to judge, "." and ".." too. Names are
+// written as the host reports them.
+const char* find_first(char* search_path, unsigned mask, SearchRecord& record);
+
+// The next entry of the search, or null when it is exhausted. A name given earlier stays
+// valid until this call.
+const char* find_next(SearchRecord& record);
