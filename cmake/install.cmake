@@ -1,55 +1,56 @@
-# Installation layout, the Debian package, and the checks of what gets installed.
+# Installation layout and the checks of what gets installed.
 #
 #   cmake --install BUILD [--prefix PREFIX]    (DESTDIR is honoured)
 #     PREFIX/bin/colfit
-#     PREFIX/share/man/man1/colfit.1
+#     PREFIX/etc/colfit.cfg                  the configuration file, empty, never overwritten
+#     PREFIX/bin/colfit.cfg                  a link to it, where the program looks
+#     PREFIX/share/man/man1/colfit.1         and PREFIX/share/man/ja/man1/colfit.1
 #     PREFIX/share/bash-completion/completions/colfit
-#     PREFIX/share/doc/colfit/           README.md and the examples
-#   cpack -G DEB  (in BUILD)              colfit_VERSION_ARCH.deb, installed under /usr
+#     PREFIX/share/zsh/site-functions/_colfit         (COLFIT_ZSH_COMPLETION_DIR)
+#     PREFIX/share/fish/vendor_completions.d/colfit.fish
+#     PREFIX/share/doc/colfit/           README.md, LICENSE and the examples
 #
-# The program reads its configuration file beside its own executable (PREFIX/bin/colfit.cfg);
-# nothing installs that file, it is the administrator's to write.
+# The Debian package is built from debian/ with dpkg-buildpackage, which installs the same
+# tree under /usr with the configuration file in /etc.
 
 include(GNUInstallDirs)
 
+set(COLFIT_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/site-functions
+    CACHE STRING "Where the zsh completion goes, relative to the prefix or absolute")
+option(COLFIT_INSTALL_LICENSE "Install LICENSE with the documentation" ON)
+
 install(TARGETS colfit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/colfit.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/ja/colfit.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/completion/colfit
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/completion/_colfit
+        DESTINATION ${COLFIT_ZSH_COMPLETION_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/completion/colfit.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(COLFIT_INSTALL_LICENSE)
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
-# Debian package.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME colfit)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "colfit developers")
-set(CPACK_PACKAGE_CONTACT "colfit developers <colfit@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "column-preserving width converter for Shift-JIS text")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "colfit developers <colfit@example.org>")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# CPack writes the summary as the synopsis line and indents these lines beneath it.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "colfit is a filter for Japanese text in the Shift-JIS encoding. It turns
-full-width ASCII letters, digits and symbols into their one-column forms and
-half-width katakana into full-width ones (joining voiced and semi-voiced
-marks), and re-spaces runs of blanks so that columnar text keeps its layout.
-It reads default options from a configuration file beside the executable,
-splits its own words and expands wildcard words with its own pattern
-language.")
-# The library dependencies are read off the binary when the tool for it is there.
-find_program(COLFIT_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(COLFIT_DPKG_SHLIBDEPS)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The configuration file lives with the other settings (PREFIX/etc, or /etc for a prefix of
+# /usr), and the program, which reads the file beside its executable, finds it through the
+# link PREFIX/bin/colfit.cfg. An installed file may hold the administrator's edits, so a
+# new install never overwrites it; a link crosses from /usr to /etc absolutely, and stays
+# relative under any other prefix so that the installed tree can be moved.
+if(CMAKE_INSTALL_FULL_SYSCONFDIR STREQUAL "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_SYSCONFDIR}")
+    set(colfit_config_dir ${CMAKE_INSTALL_SYSCONFDIR})
+    file(RELATIVE_PATH colfit_config_link "/p/${CMAKE_INSTALL_BINDIR}"
+         "/p/${CMAKE_INSTALL_SYSCONFDIR}/colfit.cfg")
 else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+    set(colfit_config_dir ${CMAKE_INSTALL_FULL_SYSCONFDIR})
+    set(colfit_config_link ${CMAKE_INSTALL_FULL_SYSCONFDIR}/colfit.cfg)
 endif()
-include(CPack)
+install(CODE "set(COLFIT_CONFIG_DIR \"${colfit_config_dir}\")
+set(COLFIT_CONFIG_LINK \"${colfit_config_link}\")
+set(COLFIT_BINDIR \"${CMAKE_INSTALL_BINDIR}\")")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install_config.cmake)
 
 # Checks of the manual page, the completion and the installed tree.
 if(COLFIT_TESTS)
