@@ -24,7 +24,10 @@ for file in bin/colfit share/man/man1/colfit.1 share/bash-completion/completions
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -x "$prefix/bin/colfit" ] || fail "bin/colfit is not executable"
-[ -e "$prefix/bin/colfit.cfg" ] && fail "a configuration file is installed; it is the user's"
+[ -f "$prefix/etc/colfit.cfg" ] && [ ! -s "$prefix/etc/colfit.cfg" ] ||
+    fail "etc/colfit.cfg is not installed empty"
+[ "$(readlink "$prefix/bin/colfit.cfg")" = ../etc/colfit.cfg ] ||
+    fail "bin/colfit.cfg is not a link to ../etc/colfit.cfg"
 
 DESTDIR=$scratch/stage "$cmake" --install "$build" --prefix /opt/colfit >/dev/null 2>&1 ||
     fail "cmake --install with DESTDIR"

@@ -68,7 +68,8 @@ has "name: can't read \`file'." diagnostics
 has "name: can't write \`standard output'." diagnostics
 has "name: memory exhausted." diagnostics
 has "name: illegal option -- c" diagnostics
-has "name: can't search \`paren'." diagnostics
+has "name: can't search \`（'." diagnostics
+has "name: can't search \`）'." diagnostics
 has "xargs: not enought mem" diagnostics
 
 # The same messages as the built program writes them.
