@@ -19,7 +19,9 @@ trap 'rm -rf "$scratch"' EXIT
 prefix=$scratch/p
 "$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
     { cat "$scratch/install.log"; echo "FAIL: cmake --install"; exit 1; }
-for file in bin/colfit share/man/man1/colfit.1 share/bash-completion/completions/colfit \
+for file in bin/colfit share/man/man1/colfit.1 share/man/ja/man1/colfit.1 \
+    share/bash-completion/completions/colfit share/zsh/site-functions/_colfit \
+    share/fish/vendor_completions.d/colfit.fish share/doc/colfit/LICENSE \
     share/doc/colfit/examples/report.sjis; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done

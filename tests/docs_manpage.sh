@@ -1,7 +1,8 @@
 #!/bin/sh
-# Checks the manual page: it renders without a single warning through groff and man, and
-# the rendered text shows the options and the messages as the program really writes them
-# (the messages are taken from the built program itself).
+# Checks a manual page, the English or the Japanese one: it renders without a single warning
+# through groff and man, the rendered text shows the options and the messages as the program
+# really writes them (the messages are taken from the built program itself), and its
+# examples run.
 # usage: docs_manpage.sh MANPAGE [COLFIT_BINARY]
 # Exits 77 (skipped) when groff is not installed.
 set -u
@@ -22,7 +23,7 @@ trap 'rm -rf "$scratch"' EXIT
 export LC_ALL=C.UTF-8
 
 # Every warning category on; any output on standard error is a fault.
-if ! groff -man -Tutf8 -ww -z "$page" 2>"$scratch/groff.err" || [ -s "$scratch/groff.err" ]; then
+if ! groff -k -man -Tutf8 -ww -z "$page" 2>"$scratch/groff.err" || [ -s "$scratch/groff.err" ]; then
     fail "groff reports:"
     cat "$scratch/groff.err"
 fi
@@ -38,8 +39,26 @@ else
 fi
 
 # The plain text as a terminal shows it (no bold, no underline).
-groff -man -Tutf8 -P-cbou -rLL=80n "$page" >"$scratch/page.txt" 2>/dev/null
+groff -k -man -Tutf8 -P-cbou -rLL=80n "$page" >"$scratch/page.txt" 2>/dev/null
 rendered=$scratch/page.txt
+
+# The page's language decides the section names and the texts that lead into the example of
+# the column rule.
+if grep -qx '名前' "$rendered"; then
+    sections='名前 書式 説明 オプション オペランド 設定ファイル 単語の区切り パターン 環境変数
+        終了ステータス 診断メッセージ 例 ファイル 注意 関連項目 著作権'
+    example_input='たとえば次の二行は'
+    example_output='colfit はこれを次のように書く。'
+    examples=例
+    after_examples=ファイル
+else
+    sections='NAME SYNOPSIS DESCRIPTION OPTIONS OPERANDS CONFIGURATION_FILE WORDS PATTERNS
+        ENVIRONMENT EXIT_STATUS DIAGNOSTICS EXAMPLES FILES CAVEATS SEE_ALSO COPYRIGHT'
+    example_input='For example'
+    example_output='colfit writes them as'
+    examples=EXAMPLES
+    after_examples=FILES
+fi
 
 # has TEXT WHY: the rendered page holds TEXT byte for byte on one line.
 has() {
@@ -52,8 +71,8 @@ for option in -/ -V -1 -2 -f -h -n -p; do
         fail "option $option has no item of its own"
 done
 has 'colfit [-/V12fhnp] [--] [file...]' synopsis
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS OPERANDS 'CONFIGURATION FILE' WORDS PATTERNS \
-    ENVIRONMENT 'EXIT STATUS' DIAGNOSTICS EXAMPLES; do
+for section in $sections; do
+    section=$(printf '%s' "$section" | tr _ ' ')
     grep -qx -- "$section" "$rendered" || fail "section $section is missing"
 done
 has 'iconv -f UTF-8 -t CP932 in.txt | colfit | iconv -f CP932 -t UTF-8' 'UTF-8 pipeline'
@@ -68,6 +87,11 @@ has "name: can't read \`file'." diagnostics
 has "name: can't write \`standard output'." diagnostics
 has "name: memory exhausted." diagnostics
 has "name: illegal option -- c" diagnostics
+has '/etc/colfit.cfg' 'configuration file of the package'
+has 'PREFIX/etc/colfit.cfg' 'configuration file of an install from source'
+has 'nkf(1), iconv(1)' 'see also'
+has 'Copyright © 2026 the colfit authors.' copyright
+has 'MIT' licence
 has "name: can't search \`（'." diagnostics
 has "name: can't search \`）'." diagnostics
 has "xargs: not enought mem" diagnostics
@@ -102,8 +126,8 @@ if [ -n "$binary" ] && command -v iconv >/dev/null 2>&1; then
             on && /^           [^ ]/ { print substr($0, 12); seen = 1; next }
             on && seen && /[^ ]/ { exit }' "$rendered"
     }
-    example 'For example' >"$scratch/example.in"
-    example 'colfit writes them as' >"$scratch/example.want"
+    example "$example_input" >"$scratch/example.in"
+    example "$example_output" >"$scratch/example.want"
     if [ ! -s "$scratch/example.in" ] || [ ! -s "$scratch/example.want" ]; then
         fail "the example of the column rule is not found in the page"
     else
@@ -116,5 +140,31 @@ if [ -n "$binary" ] && command -v iconv >/dev/null 2>&1; then
     fi
 fi
 
+# The examples: every command of the examples section runs with status 0, in a scratch
+# folder with the files they name and a copy of the program first on the PATH, whose
+# configuration file stands in for /etc/colfit.cfg.
+if [ -n "$binary" ]; then
+    awk -v from="$examples" -v to="$after_examples" '
+        $0 == from { on = 1; next }
+        $0 == to { on = 0 }
+        on && /^           [^ ]/ { print substr($0, 12) }' "$rendered" >"$scratch/examples"
+    [ "$(wc -l <"$scratch/examples")" -ge 7 ] || fail "the examples are not found in the page"
+    run=$scratch/run
+    mkdir -p "$run/bin" "$run/logs/a" "$run/logs/b"
+    cp "$binary" "$run/bin/colfit"
+    for file in report.txt in.txt memo.txt header.txt body.txt footer.txt -notes.txt \
+        logs/a/day1.txt logs/b/day2.log; do
+        printf 'line of %s\n' "$file" >"$run/$file"
+    done
+    while IFS= read -r command; do
+        command=$(printf '%s' "$command" | sed "s|/etc/colfit.cfg|$run/bin/colfit.cfg|")
+        (cd "$run" && PATH="$run/bin:$PATH" sh -c "$command" </dev/null >"$scratch/example.out" 2>&1) ||
+            fail "the example '$command' fails: $(cat "$scratch/example.out")"
+    done <"$scratch/examples"
+    grep -qx -- -p "$run/bin/colfit.cfg" 2>/dev/null ||
+        fail "the example that writes the configuration file wrote none"
+    [ -s "$run/report.new" ] && [ -s "$run/page.txt" ] || fail "the examples wrote no output file"
+fi
+
 if [ "$failures" -ne 0 ]; then exit 1; fi
-echo "manual page: renders cleanly and shows what the program writes"
+echo "manual page: renders cleanly, shows what the program writes, and its examples run"
