@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation layout and the checks of what gets installed.
 #
 #   cmake --install BUILD [--prefix PREFIX]    (DESTDIR is honoured)
