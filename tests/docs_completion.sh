@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Checks the bash completion of colfit: which words it offers at a given point of a command
 # line, with and without the bash-completion framework loaded.
 # usage: docs_completion.sh COMPLETION_FILE

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Checks `cmake --install`: the layout under a prefix and under DESTDIR, that the installed
 # program converts the sample, that it reads its configuration file beside its executable
 # (PREFIX/bin/colfit.cfg) wherever it is started from, and that `man` renders the installed
@@ -13,6 +14,19 @@ fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
+
+# The checks below expect the default layout. A build configured for a distribution's own
+# (the Debian package's: /etc for the configuration file, zsh's vendor folder, no LICENSE
+# beside the copyright file) would install outside the scratch prefix, into the real /etc.
+cached() {  # cached VARIABLE: its value in the build's CMake cache
+    sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"
+}
+if [ "$(cached CMAKE_INSTALL_SYSCONFDIR)" != etc ] ||
+    [ "$(cached COLFIT_ZSH_COMPLETION_DIR)" != share/zsh/site-functions ] ||
+    [ "$(cached COLFIT_INSTALL_LICENSE)" != ON ]; then
+    echo "the build is configured for another layout than the default; skipping"
+    exit 77
+fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Checks a manual page, the English or the Japanese one: it renders without a single warning
 # through groff and man, the rendered text shows the options and the messages as the program
 # really writes them (the messages are taken from the built program itself), and its
