@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor for any filter that reads and writes every byte once: a plain loop of 16 KB reads
 // and writes from a file (or standard input) to standard output. The benchmark compares the
 // converter with it.

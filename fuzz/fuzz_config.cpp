@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: reading the configuration file, whatever it holds (NUL, CR, 0x1A, long lines).
 //
 // Input: one byte of choices, up to seven piece sizes, then the file's contents.

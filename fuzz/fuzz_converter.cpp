@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the production converter against the plain reference converter, byte for byte.
 //
 // Input: two bytes of choices, up to seven chunk sizes, then the text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: match_wildcard on an arbitrary name and pattern.
 //
 // Input: the name, a NUL, the pattern (up to the next NUL, if any).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the argument splitter on arbitrary text, and the host's command-tail encoding
 // on arbitrary words.
 //

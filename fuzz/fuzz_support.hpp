@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: reporting a broken property, and reading the fuzzer's bytes as
 // a small header of choices followed by the payload.
 #pragma once

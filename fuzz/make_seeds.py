@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the fuzzers' seed corpora, fuzz/corpus/<target>/, from the cases of the tests.
 
 The tables of cases are read out of the test sources (their C++ string literals), so the

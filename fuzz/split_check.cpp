@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fuzz/split_check.hpp"
 
 #include <fcntl.h>

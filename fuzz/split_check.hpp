@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real splitter on a text from an empty working directory and holds its vector
 // against the model of the word rules.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fuzz/word_model.hpp"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The argument layer's word rules stated once more, independently of the splitter, for the
 // fuzz targets to hold the real code against: the words a text gives, what lower_ascii makes
 // of entry 0, what a word sent through the host's command tail comes back as, and whether a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration file: its name, its reading as DOS text, and the argument text that it
 // and the command tail make together.
 #include <gtest/gtest.h>

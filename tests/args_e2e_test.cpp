@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The argument layer end to end: a copy of the program in a temporary directory, with its
 // configuration file beside it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The order of a wildcard word's names and the XARGS switch that keeps directory order.
 #include <gtest/gtest.h>
 

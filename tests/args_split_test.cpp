@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The argument splitter: word syntax, the two word buffers, the vector and entry 0.
 #include <gtest/gtest.h>
 

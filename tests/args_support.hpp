@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the argument layer's tests: running the splitter in-process and taking its
 // vector apart again.
 #pragma once

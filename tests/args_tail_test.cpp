@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command tail rebuilt from the host's words: each word must come back from the splitter
 // as exactly that one word.
 #include <gtest/gtest.h>

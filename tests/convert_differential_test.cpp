@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The production converter against the reference converter on many seeded random inputs,
 // biased toward the bytes that matter, under all eight flag combinations and fed in chunks of
 // many sizes, so that characters, CR LF pairs and a kana with its mark fall across chunk

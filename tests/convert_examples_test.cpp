@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The converter's worked examples and edge cases, as one table: each case runs through the
 // reference converter, the production converter in memory (whole, byte by byte, and without
 // the block kernel) and the built program.

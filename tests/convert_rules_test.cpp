@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule table, its index and the narrowing of the parentheses.
 #include <gtest/gtest.h>
 

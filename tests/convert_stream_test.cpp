@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert_stream end to end: the built program on large inputs from a pipe, from a file operand
 // and from standard input redirected from a file, with characters placed across the 16384-byte
 // stream buffers and the converter's 65536-byte blocks; compared with the reference converter.

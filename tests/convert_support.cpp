@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/convert_support.hpp"
 
 #include <algorithm>

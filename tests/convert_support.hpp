@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the converter's tests: the three option flags of a conversion, preparing
 // the rules for them, and running the production converter in memory in chunks of chosen sizes.
 #pragma once

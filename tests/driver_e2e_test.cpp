@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver end to end: options, operands, messages and exit statuses of the built binary.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The option scanner in process: the sequence of results and where scanning stops.
 #include <gtest/gtest.h>
 #include <unistd.h>

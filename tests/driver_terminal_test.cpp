@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Output to a terminal is not held back: each line's conversion appears once its input line
 // has been read, while the input is still open.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/process.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program for the end-to-end tests and captures what it writes.
 #pragma once
 

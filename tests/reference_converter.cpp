@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/reference_converter.hpp"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The converter as its algorithm is stated, step by step: one byte at a time from a byte
 // string, find_rule for every character, the five state variables and end_blank_run. It is the
 // oracle the production converter is compared with; it is written for clarity, not speed.

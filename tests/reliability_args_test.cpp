@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bad and extreme input to the argument layer and the wildcard walker, end to end: huge,
 // unreadable and odd configuration files, very long patterns and words, file names with every
 // byte value Linux allows, 100,000 operands and a directory tree 100 levels deep. Each case

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every byte value in every position class that the converter treats differently: after each
 // lead byte, after each kana with voiced forms, at the end of the input, around CR LF, inside
 // and behind a run of blanks and behind the full stop. Each case is converted by the production

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running out of memory: the allocate-or-die helpers, and the program under a limited address
 // space. Every exhaustion must end with its exact message and status 1, with nothing written to
 // standard output and no crash; the address sanitizer's build cannot limit its address space,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the built program under the conditions of the fault tests: a limited address space,
 // the unprivileged user, SIGPIPE ignored, standard output into a pipe that nobody reads, and
 // input and output too large to hold in memory, streamed through callbacks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults that the fuzzers found, each kept as the smallest input that showed it. The same inputs
 // lie in fuzz/corpus/<target>/regress-*, so the fuzzers replay them too. A fault may be a hang,
 // so every conversion here runs in a child process with a time limit.

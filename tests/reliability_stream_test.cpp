@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inputs and outputs that fail or are not plain files, end to end: operands that are
 // directories, FIFOs, unreadable files or /dev/null; standard input that cannot be read;
 // standard output that is full, closed or a pipe nobody reads; and a single line far larger than

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wildcard words end to end: the built program, started in a fixture tree with words that no
 // shell has expanded, converts the files that each word names. Every file holds its own path
 // and a newline, so standard output shows which files a word yielded and in what order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory walker: wildcard words over fixture trees become the files they name, with
 // the host's rules (letter case as found and as typed, "/" written for every separator).
 #include <fcntl.h>

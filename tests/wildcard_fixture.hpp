@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixture tree of the wildcard tests: each file holds its own path, so converting the
 // files that a word yields shows which they were and in what order.
 #pragma once

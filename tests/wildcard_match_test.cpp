@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wildcard matcher: the table of cases, Shift-JIS characters, long star runs, and a seeded
 // comparison with plain backtracking over random patterns and names.
 #include <gtest/gtest.h>

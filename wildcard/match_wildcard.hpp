@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matching of one file name against one path component of a wildcard pattern: "*", "?", ".",
 // character classes, lists of alternatives (introduced by BRACE_MARK), Shift-JIS characters
 // read whole, ASCII letter case ignored on both sides.
