@@ -6,6 +6,7 @@
 # page.
 # usage: docs_install.sh CMAKE BUILD_DIR SOURCE_DIR
 set -u
+export LC_ALL=C.UTF-8
 cmake=$1
 build=$2
 source=$3

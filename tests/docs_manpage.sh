@@ -110,11 +110,13 @@ if [ -n "$binary" ]; then
     has "$usage_line" "usage line of the program"
 
     "$binary" -x </dev/null 2>"$scratch/x.err" >/dev/null
-    illegal=$(head -n 1 "$scratch/x.err" | sed "s|^$binary|name|; s|x\$|c|")
+    # The messages begin with the program's path as the argument layer keeps it (its ASCII
+    # letters in lower case), the page's "name".
+    illegal=$(head -n 1 "$scratch/x.err" | sed "s|^.*: illegal option -- x\$|name: illegal option -- c|")
     has "$illegal" "illegal-option line of the program"
 
     "$binary" "$scratch/none" </dev/null 2>"$scratch/o.err" >/dev/null
-    cant_open=$(sed "s|^$binary|name|; s|$scratch/none|file|" "$scratch/o.err")
+    cant_open=$(sed "s|^.*: can't open \`$scratch/none'\.\$|name: can't open \`file'.|" "$scratch/o.err")
     has "$cant_open" "open failure of the program"
 fi
 
