@@ -40,20 +40,24 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DO
 # link PREFIX/bin/colfit.cfg. An installed file may hold the administrator's edits, so a
 # new install never overwrites it; a link crosses from /usr to /etc absolutely, and stays
 # relative under any other prefix so that the installed tree can be moved.
-if(CMAKE_INSTALL_FULL_SYSCONFDIR STREQUAL "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_SYSCONFDIR}")
-    set(colfit_config_dir ${CMAKE_INSTALL_SYSCONFDIR})
-    file(RELATIVE_PATH colfit_config_link "/p/${CMAKE_INSTALL_BINDIR}"
-         "/p/${CMAKE_INSTALL_SYSCONFDIR}/colfit.cfg")
-else()
-    set(colfit_config_dir ${CMAKE_INSTALL_FULL_SYSCONFDIR})
-    set(colfit_config_link ${CMAKE_INSTALL_FULL_SYSCONFDIR}/colfit.cfg)
+# Windows has no such links: there the file stands beside colfit.exe, as the Windows
+# package lays it out.
+if(NOT WIN32)
+    if(CMAKE_INSTALL_FULL_SYSCONFDIR STREQUAL "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_SYSCONFDIR}")
+        set(colfit_config_dir ${CMAKE_INSTALL_SYSCONFDIR})
+        file(RELATIVE_PATH colfit_config_link "/p/${CMAKE_INSTALL_BINDIR}"
+             "/p/${CMAKE_INSTALL_SYSCONFDIR}/colfit.cfg")
+    else()
+        set(colfit_config_dir ${CMAKE_INSTALL_FULL_SYSCONFDIR})
+        set(colfit_config_link ${CMAKE_INSTALL_FULL_SYSCONFDIR}/colfit.cfg)
+    endif()
+    install(CODE "set(COLFIT_CONFIG_DIR \"${colfit_config_dir}\")
+    set(COLFIT_CONFIG_LINK \"${colfit_config_link}\")
+    set(COLFIT_BINDIR \"${CMAKE_INSTALL_BINDIR}\")")
+    install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install_config.cmake)
 endif()
-install(CODE "set(COLFIT_CONFIG_DIR \"${colfit_config_dir}\")
-set(COLFIT_CONFIG_LINK \"${colfit_config_link}\")
-set(COLFIT_BINDIR \"${CMAKE_INSTALL_BINDIR}\")")
-install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install_config.cmake)
 
-# Checks of the manual page, the completion and the installed tree.
+# Checks of the manual pages, the completions and the installed tree.
 if(COLFIT_TESTS)
     add_test(NAME docs_manpage
              COMMAND sh ${PROJECT_SOURCE_DIR}/tests/docs_manpage.sh
