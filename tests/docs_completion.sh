@@ -3,8 +3,12 @@
 # Checks the bash completion of colfit: which words it offers at a given point of a command
 # line, with and without the bash-completion framework loaded.
 # usage: docs_completion.sh COMPLETION_FILE
+# The cases are the table in completion_cases.txt beside this script, shared with the zsh
+# and fish checks.
 set -u
 completion=$1
+cases=$(dirname "$0")/completion_cases.txt
+[[ -r $cases ]] || { echo "FAIL: no table of cases at $cases"; exit 1; }
 failures=0
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -26,33 +30,24 @@ complete_line() {
     printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
 }
 
+# expect WANTED LINE: the words offered at the end of LINE, joined by blanks, are WANTED.
 expect() {
-    local want=$1
-    shift
-    local got
-    got=$(complete_line "$@" | tr '\n' ' ')
+    local want=$1 got
+    local -a words
+    read -ra words <<<"$2"
+    got=$(complete_line "${words[@]}" | paste -sd ' ')
     if [[ $got != "$want" ]]; then
-        echo "FAIL [$mode] '$*': offered '$got', wanted '$want'"
+        echo "FAIL [$mode] '$2': offered '$got', wanted '$want'"
         failures=$((failures + 1))
     fi
 }
 
 run_cases() {
     cd "$scratch" || exit 1
-    # Options, while the program still scans for them.
-    expect '-- -/ -1 -2 -V -f -h -n -p ' colfit -
-    expect '-- -/ -1 -2 -V -f -h -n -p ' colfit -p -
-    expect '-n ' colfit -1 -n
-    expect '-/ ' colfit -/
-    # Behind "--", a lone "-" or a file name, every word is an operand.
-    expect '-n ' colfit -- -
-    expect '-n ' colfit report.sjis -
-    expect '-n ' colfit - -
-    # File names.
-    expect 'readme.txt report.sjis ' colfit r
-    expect 'readme.txt report.sjis ' colfit -p r
-    expect 'my file.txt ' colfit my
-    expect 'dir ' colfit d
+    local line want
+    while IFS=$'\t' read -r line want; do
+        [[ -z $line || $line == '#'* ]] || expect "$want" "$line"
+    done <"$cases"
 }
 
 # shellcheck source=/dev/null

@@ -3,7 +3,13 @@
 # Checks the fish completion of colfit in fish itself: which words `complete -C` offers at a
 # given point of a command line, in a fish started without any user configuration.
 # usage: docs_completion_fish.fish COMPLETION_FILE
+# The cases are the table in completion_cases.txt beside this script.
 set -l completion $argv[1]
+set -g cases (status dirname)/completion_cases.txt
+test -r $cases; or begin
+    echo "FAIL: no table of cases at $cases"
+    exit 1
+end
 test -r "$completion"; or begin
     echo "no completion file at $completion"
     exit 1
@@ -16,33 +22,26 @@ touch $scratch/report.sjis $scratch/readme.txt $scratch/-n "$scratch/my file.txt
 cd $scratch
 set -g failures 0
 
-# expect WANTED LINE: WANTED is the offered words (without their descriptions), sorted, each
-# followed by a blank.
+# expect WANTED LINE: the words offered at the end of LINE (without their descriptions, a
+# folder without its trailing "/"), sorted and joined by blanks, are WANTED.
 function expect
-    set -l got (complete -C "$argv[2]" | string replace -r '\t.*' '' | LC_ALL=C sort | string join ' ')
-    if test -n "$got"
-        set got "$got "
+    set -l words
+    for word in (complete -C "$argv[2]" | string replace -r '\t.*' '')
+        test -d "$word"; and set word (string replace -r '/$' '' -- $word)
+        set -a words $word
     end
+    set -l got (printf '%s\n' $words | LC_ALL=C sort | string join ' ')
     if test "$got" != "$argv[1]"
         echo "FAIL '$argv[2]': offered '$got', wanted '$argv[1]'"
         set -g failures (math $failures + 1)
     end
 end
 
-# Options, while the program still scans for them.
-expect '-- -/ -1 -2 -V -f -h -n -p ' 'colfit -'
-expect '-- -/ -1 -2 -V -f -h -n -p ' 'colfit -p -'
-expect '-n ' 'colfit -1 -n'
-expect '-/ ' 'colfit -/'
-# Behind "--", a lone "-" or a file name, every word is an operand.
-expect '-n ' 'colfit -- -'
-expect '-n ' 'colfit report.sjis -'
-expect '-n ' 'colfit - -'
-# File names.
-expect 'readme.txt report.sjis ' 'colfit r'
-expect 'readme.txt report.sjis ' 'colfit -p r'
-expect 'my file.txt ' 'colfit my'
-expect 'dir/ ' 'colfit d'
+while read -l case
+    string match -qr '^(#|$)' -- $case; and continue
+    set -l fields (string split \t -- $case)
+    expect $fields[2] $fields[1]
+end <$cases
 
 cd /
 rm -rf $scratch

@@ -5,11 +5,14 @@
 # and the completion directory first in fpath; compadd is wrapped so that every match that
 # is really added is printed, and a tab is typed after each command line.
 # usage: docs_completion_zsh.zsh COMPLETION_DIR
+# The cases are the table in completion_cases.txt beside this script.
 emulate -L zsh
 setopt err_return no_unset
 zmodload zsh/zpty
 
 completion_dir=${1:a}
+cases=${0:A:h}/completion_cases.txt
+[[ -r $cases ]] || { print -r -- "FAIL: no table of cases at $cases"; exit 1 }
 [[ -r $completion_dir/_colfit ]] || { print -r -- "no _colfit in $completion_dir"; exit 1 }
 scratch=$(mktemp -d)
 trap 'zpty -d shell 2>/dev/null; rm -rf $scratch' EXIT
@@ -39,32 +42,22 @@ offered() {
         [[ $line == *'<hit>'* ]] && hits+=(${${line#*<hit>}%%$'\r'*})
     done
     zpty -d shell
-    print -r -l -- ${(ou)hits}
+    print -r -l -- ${(ou)${(Q)hits}}
 }
 
-expect() {  # expect WANTED LINE: WANTED is the offered words, each followed by a blank
+expect() {  # expect WANTED LINE: the words offered at the end of LINE, joined by blanks
     local got
-    got=$(offered $2 | tr '\n' ' ')
+    got=${(j: :)${(f)"$(offered $2)"}}
     if [[ $got != $1 ]]; then
         print -r -- "FAIL '$2': offered '$got', wanted '$1'"
         failures+=1
     fi
 }
 
-# Options, while the program still scans for them.
-expect '-- -/ -1 -2 -V -f -h -n -p ' 'colfit -'
-expect '-- -/ -1 -2 -V -f -h -n -p ' 'colfit -p -'
-expect '-n ' 'colfit -1 -n'
-expect '-/ ' 'colfit -/'
-# Behind "--", a lone "-" or a file name, every word is an operand.
-expect '-n ' 'colfit -- -'
-expect '-n ' 'colfit report.sjis -'
-expect '-n ' 'colfit - -'
-# File names.
-expect 'readme.txt report.sjis ' 'colfit r'
-expect 'readme.txt report.sjis ' 'colfit -p r'
-expect 'my\ file.txt ' 'colfit my'
-expect 'dir ' 'colfit d'
+local line want
+while IFS=$'\t' read -r line want; do
+    [[ -z $line || $line == '#'* ]] || expect $want $line
+done <$cases
 
 (( failures == 0 )) || exit 1
 print "zsh completion: all cases passed"
