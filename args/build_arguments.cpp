@@ -63,6 +63,7 @@ void build_arguments(int& argc, char**& argv) {
     ByteBuffer text = assemble_argument_text(config_name, command_tail(argc, argv));
     std::free(config_name);
 
+    if (file_names_ignore_case()) lower_ascii(entry0);
     argument_vector = split_arguments(text.data(), entry0);
 
     // The driver counts its words in an int.

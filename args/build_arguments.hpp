@@ -7,7 +7,8 @@
 #include "platform/host.hpp"
 
 // On return argv holds argc entries followed by a null entry: entry 0 is the process's
-// argv[0] lower-cased in place (empty when the host passed none; argc may be 0 on entry),
+// argv[0], lower-cased in place only where the host's file names ignore case (empty when the
+// host passed none; argc may be 0 on entry),
 // then the words of the configuration file, then the words of the command line. Ends the
 // process itself on its own errors.
 void build_arguments(int& argc, char**& argv);

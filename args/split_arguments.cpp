@@ -46,7 +46,7 @@ ArgVector split_arguments(char* text, char* entry0) {
     ArgVector args = make_arg_vector();
 
     const char* p = trim_argument_text(text);
-    append_entry(args, lower_ascii(entry0));
+    append_entry(args, entry0);
 
     for (;;) {
         while (is_word_separator(static_cast<unsigned char>(*p))) ++p;

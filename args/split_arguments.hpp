@@ -15,17 +15,18 @@
 
 // Splits text (modifiable: terminators are written into it; the caller releases it) and
 // returns the completed vector. Leading blanks and tabs, and trailing blanks, tabs and
-// carriage returns, are cut off first. Entry 0 is entry0 lower-cased in place by lower_ascii,
-// then one entry per word: a wildcard word is replaced by the names that expand_wildcard
-// appends for it, sorted by unsigned bytes unless no_sort_switch (read from XARGS first) is
-// set, or, when it yields none or its pattern is malformed, by its literal copy, as is every
-// other word. A null entry follows the last one and the array holds exactly count + 1
-// entries. The array and entries 1 to count - 1 come from args_alloc; the program keeps them
-// for the whole run, while an in-process caller (a test, a fuzzer) may release them with free.
+// carriage returns, are cut off first. Entry 0 is entry0 itself, unchanged, then one entry per
+// word: a wildcard word is replaced by the names that expand_wildcard appends for it, sorted by
+// unsigned bytes unless no_sort_switch (read from XARGS first) is set, or, when it yields none
+// or its pattern is malformed, by its literal copy, as is every other word. A null entry follows
+// the last one and the array holds exactly count + 1 entries. The array and entries 1 to count - 1
+// come from args_alloc; the program keeps them for the whole run, while an in-process caller (a
+// test, a fuzzer) may release them with free.
 ArgVector split_arguments(char* text, char* entry0);
 
 // Lower-cases the ASCII letters of text in place, stepping over double-byte characters
-// (a lead byte and the byte after it, when that is not NUL); returns text.
+// (a lead byte and the byte after it, when that is not NUL); returns text. The program's path
+// goes through it on hosts whose file names ignore case.
 char* lower_ascii(char* text);
 
 // The no-sort switch: set by split_arguments from XARGS before the first word; read when a

@@ -65,9 +65,12 @@ bool check_split(std::string_view text, std::string_view entry0) {
 
     require(args.count >= 1, "the vector holds entry 0");
     require(args.entries[0] == entry0_copy.data(), "entry 0 is the process's own string");
-    const std::string lowered = model_lower_ascii(entry0);
-    if (lowered != args.entries[0])
-        property_failed("entry 0 lowered by lower_ascii", lowered, args.entries[0]);
+    if (entry0 != std::string_view(args.entries[0]))
+        property_failed("entry 0 as given", entry0, args.entries[0]);
+    std::vector<char> lowered = terminated_copy(entry0);
+    lower_ascii(lowered.data());
+    if (model_lower_ascii(entry0) != lowered.data())
+        property_failed("lower_ascii", model_lower_ascii(entry0), lowered.data());
     std::string expected_count = std::to_string(words.size() + 1);
     std::string actual_count = std::to_string(args.count);
     if (expected_count != actual_count)

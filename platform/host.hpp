@@ -32,6 +32,11 @@ CommandTail command_tail(int argc, char** argv);
 // when argv0 is null as well.
 ByteBuffer program_path(const char* argv0);
 
+// Whether the host's file names ignore letter case. Only where they do is the program's own
+// path shown lower-cased in its messages; where they do not, a lowered path would name a file
+// that does not exist.
+bool file_names_ignore_case();
+
 // The terminal test on a descriptor.
 bool is_terminal(int fd);
 

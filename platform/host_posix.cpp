@@ -37,6 +37,10 @@ ByteBuffer program_path(const char* argv0) {
     return path;
 }
 
+bool file_names_ignore_case() {
+    return false;
+}
+
 bool is_terminal(int fd) {
     return isatty(fd) == 1;
 }

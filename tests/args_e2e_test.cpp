@@ -31,17 +31,6 @@ const std::string columns_input = "\x82\x60\x82\x61  C\n";
 const std::string aligned = "AB    C\n";
 const std::string not_aligned = "AB  C\n";
 
-std::string lowered(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-    return text;
-}
-
-void copy_program(const std::string& to) {
-    fs::copy_file(COLFIT_BINARY, to, fs::copy_options::overwrite_existing);
-    fs::permissions(to, fs::perms::owner_all);
-}
-
 class ArgsEndToEnd : public ::testing::Test {
   protected:
     TempDir dir;
@@ -64,10 +53,10 @@ class ArgsEndToEnd : public ::testing::Test {
         return run_program(spec);
     }
 
-    // The message that the driver writes when word cannot be opened; it begins with the
-    // lower-cased argv[0].
+    // The message that the driver writes when word cannot be opened; it begins with argv[0]
+    // as the program was given it.
     std::string cant_open(const std::string& word) const {
-        return lowered(program) + ": can't open `" + word + "'.\n";
+        return program + ": can't open `" + word + "'.\n";
     }
 };
 
@@ -285,7 +274,9 @@ TEST(ArgsProgramPath, CopyUnderAnotherNameReadsItsOwnConfiguration) {
     EXPECT_EQ(result.status, 0);
 }
 
-TEST(ArgsProgramPath, EntryZeroIsArgvZeroLowerCased) {
+// File names keep their letter case here, so the messages name the program as it was started:
+// a lowered path would name a file that does not exist.
+TEST(ArgsProgramPath, EntryZeroIsArgvZeroAsGiven) {
     TempDir dir;
     copy_program(dir.file("colfit"));
     RunSpec spec;
@@ -293,11 +284,21 @@ TEST(ArgsProgramPath, EntryZeroIsArgvZeroLowerCased) {
     spec.argv = {"/Some/Where/PROG.EXE", "-x"};
     spec.cwd = dir.path;
     RunResult result = run_program(spec);
-    EXPECT_EQ(result.err, "/some/where/prog.exe: illegal option -- x\n" + usage_line);
+    EXPECT_EQ(result.err, "/Some/Where/PROG.EXE: illegal option -- x\n" + usage_line);
     EXPECT_EQ(result.status, 1);
     spec.argv = {"/Some/Where/PROG.EXE", "No.Such"};
     result = run_program(spec);
-    EXPECT_EQ(result.err, "/some/where/prog.exe: can't open `No.Such'.\n");
+    EXPECT_EQ(result.err, "/Some/Where/PROG.EXE: can't open `No.Such'.\n");
+    EXPECT_EQ(result.status, 1);
+
+    // A copy in a folder with capitals and a blank, started by its full path.
+    dir.mkdir("My Tools");
+    const std::string program = dir.file("My Tools/ColFit");
+    copy_program(program);
+    spec.program = program;
+    spec.argv = {program, "No.Such"};
+    result = run_program(spec);
+    EXPECT_EQ(result.err, program + ": can't open `No.Such'.\n");
     EXPECT_EQ(result.status, 1);
 }
 

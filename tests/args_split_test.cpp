@@ -187,15 +187,14 @@ TEST_F(SplitTest, VectorGrowsAndEndsWithNullEntry) {
     }
 }
 
-TEST_F(SplitTest, EntryZeroIsLowerCasedInPlace) {
-    std::vector<char> entry0 = {'C',    ':', '\\', 'T', 'O', 'O', 'L', 'S', '\\',
-                                '\x83', 'A', 'P',  '.', 'E', 'X', 'E', '\0'};
+// The program's path names a file on a host whose names keep their case: it stays as given.
+TEST_F(SplitTest, EntryZeroKeepsItsCase) {
+    std::vector<char> entry0 = {'/', 'H', 'o', 'm', 'e', '/', 'P', 'r', 'o', 'j', 'e',
+                                'c', 't', 's', '/', 'C', 'o', 'l', 'F', 'i', 't', '\0'};
     char text[] = " A B";
     ArgVector args = split_arguments(text, entry0.data());
     EXPECT_EQ(args.entries[0], entry0.data());
-    EXPECT_STREQ(entry0.data(),
-                 "c:\\tools\\\x83"
-                 "Ap.exe");
+    EXPECT_STREQ(entry0.data(), "/Home/Projects/ColFit");
     SplitResult result = take_vector(args);
     EXPECT_EQ(shown(result.words), shown({"A", "B"}));  // words keep their case
 }

@@ -109,15 +109,26 @@ if [ -n "$binary" ]; then
     usage_line=$(cat "$scratch/h.err")
     has "$usage_line" "usage line of the program"
 
+    # These messages begin with the path the program was started under, letter case and
+    # all; it is cut off as text (capitals, blanks or characters that sed would read in it
+    # change nothing) and the rest must be what the page shows.
     "$binary" -x </dev/null 2>"$scratch/x.err" >/dev/null
-    # The messages begin with the program's path as the argument layer keeps it (its ASCII
-    # letters in lower case), the page's "name".
-    illegal=$(head -n 1 "$scratch/x.err" | sed "s|^.*: illegal option -- x\$|name: illegal option -- c|")
-    has "$illegal" "illegal-option line of the program"
+    line=$(head -n 1 "$scratch/x.err")
+    rest=${line#"$binary"}
+    if [ "$rest" = "$line" ]; then
+        fail "the illegal-option line does not begin with '$binary': '$line'"
+    else
+        has "name${rest%x}c" "illegal-option line of the program"
+    fi
 
     "$binary" "$scratch/none" </dev/null 2>"$scratch/o.err" >/dev/null
-    cant_open=$(sed "s|^.*: can't open \`$scratch/none'\.\$|name: can't open \`file'.|" "$scratch/o.err")
-    has "$cant_open" "open failure of the program"
+    line=$(cat "$scratch/o.err")
+    rest=${line#"$binary"}
+    if [ "$rest" = "$line" ]; then
+        fail "the open failure does not begin with '$binary': '$line'"
+    else
+        has "name${rest%%"$scratch/none"*}file${rest#*"$scratch/none"}" "open failure of the program"
+    fi
 fi
 
 # The example of the column rule is what the program makes of it.

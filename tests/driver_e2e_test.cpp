@@ -11,12 +11,9 @@ namespace {
 
 const std::string usage = "usage: colfit [-/V12fhnp] file...\n";
 
-// Messages begin with entry 0, which the argument layer lower-cases.
+// Messages begin with entry 0: the path the program was started under, letter case and all.
 std::string program() {
-    std::string name = COLFIT_BINARY;
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-    return name;
+    return COLFIT_BINARY;
 }
 
 std::string cant(const std::string& verb, const std::string& object) {

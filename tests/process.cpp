@@ -189,6 +189,13 @@ void TempDir::mkdir(std::string_view name) const {
     std::filesystem::create_directories(file(name));
 }
 
+void copy_program(const std::string& to) {
+    namespace fs = std::filesystem;
+    fs::copy_file(COLFIT_BINARY, to, fs::copy_options::overwrite_existing);
+    fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

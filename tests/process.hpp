@@ -55,3 +55,8 @@ struct TempDir {
 };
 
 std::string read_file(const std::string& path);
+
+// Copies the built program to the path to (replacing a file there), executable by everyone:
+// a test that runs the program as another user runs such a copy, since the build tree may
+// lie in a home that no one else can enter.
+void copy_program(const std::string& to);

@@ -26,13 +26,6 @@ bool heavy() {
     return value != nullptr && *value != '\0' && std::string(value) != "0";
 }
 
-std::string lowered(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-    }
-    return text;
-}
-
 std::string hex(unsigned value) {
     static const char digits[] = "0123456789ABCDEF";
     return {digits[(value >> 4) & 15], digits[value & 15]};
@@ -47,7 +40,7 @@ class InstalledCopy : public ::testing::Test {
     }
     std::string program() const { return dir.file("colfit"); }
     std::string cant_open(const std::string& word) const {
-        return lowered(program()) + ": can't open `" + word + "'.\n";
+        return program() + ": can't open `" + word + "'.\n";
     }
     FaultyRun setup_for(std::vector<std::string> words, std::string input = {}) const {
         FaultyRun setup;

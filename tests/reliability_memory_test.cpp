@@ -22,11 +22,13 @@ namespace {
 
 const std::string args_message = "xargs: not enought mem\r\n";
 
-std::string lowered(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-    }
-    return text;
+// Whether the dynamic loader gave up before any of the program's code ran: it ends with
+// status 127, and says so either about a library it could not map or about the thread-local
+// storage it could not allocate.
+bool loader_refused_to_start(const RunResult& result) {
+    return result.status == 127 && result.out.empty() &&
+           (result.err.find("error while loading shared libraries") != std::string::npos ||
+            result.err.find("cannot allocate TLS data structures") != std::string::npos);
 }
 
 // Bytes of address space this process has mapped now.
@@ -145,15 +147,13 @@ TEST_F(LimitedProgram, EveryLimitEndsCleanly) {
     for (int i = 0; i < 20000; ++i) config += "-f ";
     dir.write("colfit.cfg", config + "\n");
     const std::string input = "\x82\x60\x82\x61\n", output = "AB\n";
-    const std::string xalloc_message = lowered(dir.file("colfit")) + ": memory exhausted.\n";
+    const std::string xalloc_message = dir.file("colfit") + ": memory exhausted.\n";
     int succeeded = 0, exhausted = 0;
     const std::size_t smallest = smallest_working_address_space();
     for (std::size_t limit = smallest - (std::size_t{1} << 20);
          limit < smallest + (std::size_t{6} << 20); limit += 64 * 1024) {
         RunResult result = run(limit - smallest, input);
-        if (result.status == 127 &&
-            result.err.find("error while loading shared libraries") != std::string::npos)
-            continue;
+        if (loader_refused_to_start(result)) continue;
         if (result.status == 0) {
             EXPECT_EQ(result.out, output) << "limit " << limit;
             EXPECT_EQ(result.err, "") << "limit " << limit;

@@ -20,17 +20,10 @@
 
 namespace {
 
-// The text that begins the program's messages: its argv[0], lower-cased.
-std::string program_name() {
-    std::string name = COLFIT_BINARY;
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-    }
-    return name;
-}
-
-std::string cant(const std::string& verb, const std::string& object) {
-    return program_name() + ": can't " + verb + " `" + object + "'.\n";
+// A message as the program writes it: it begins with argv[0] as the program was given it.
+std::string cant(const std::string& verb, const std::string& object,
+                 const std::string& program = COLFIT_BINARY) {
+    return program + ": can't " + verb + " `" + object + "'.\n";
 }
 
 bool heavy() {
@@ -48,18 +41,25 @@ class FaultyOperands : public ::testing::Test {
         dir.write("a.txt", first_in);
         dir.write("b.txt", second_in);
         dir.mkdir("sub");
-        chmod(dir.path.c_str(), 0755);  // the unprivileged user must reach the files
+        // The unprivileged user must reach the files and the program.
+        chmod(dir.path.c_str(), 0755);
+        copy_program(program);
     }
     RunResult run(std::vector<std::string> words, bool as_nobody = false) {
         FaultyRun setup;
-        setup.run.argv = {COLFIT_BINARY};
+        setup.run.program = program;
+        setup.run.argv = {program};
         for (auto& word : words) setup.run.argv.push_back(std::move(word));
         setup.run.cwd = dir.path;
         setup.run.close_stdin = true;
         setup.as_nobody = as_nobody;
         return run_faulted(setup);
     }
+    std::string cant(const std::string& verb, const std::string& object) const {
+        return ::cant(verb, object, program);
+    }
     TempDir dir;
+    const std::string program = dir.file("colfit");
 };
 
 TEST_F(FaultyOperands, DirectoryEndsTheRunAfterTheOutputBeforeIt) {
@@ -128,7 +128,8 @@ TEST_F(FaultyOperands, FifoIsReadToItsEnd) {
 // with the operand as given, "-" for standard input, after what was converted before it.
 TEST_F(FaultyOperands, UnreadableStandardInput) {
     FaultyRun setup;
-    setup.run.argv = {COLFIT_BINARY, "a.txt", "-", "b.txt"};
+    setup.run.program = program;
+    setup.run.argv = {program, "a.txt", "-", "b.txt"};
     setup.run.cwd = dir.path;
     setup.run.stdin_path = dir.path;
     RunResult result = run_faulted(setup);
@@ -137,7 +138,8 @@ TEST_F(FaultyOperands, UnreadableStandardInput) {
     EXPECT_EQ(result.status, 1);
 
     FaultyRun closed;
-    closed.run.argv = {COLFIT_BINARY};
+    closed.run.program = program;
+    closed.run.argv = {program};
     closed.no_stdin = true;
     result = run_faulted(closed);
     EXPECT_EQ(result.out, "");

@@ -25,15 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using Paths = std::vector<std::string>;
 
-// Messages begin with entry 0, which the argument layer lower-cases.
-std::string lowered(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-    return text;
-}
-
+// Messages begin with entry 0: the path the program was started under.
 std::string cant_open(const std::string& word) {
-    return lowered(COLFIT_BINARY) + ": can't open `" + word + "'.\n";
+    return std::string(COLFIT_BINARY) + ": can't open `" + word + "'.\n";
 }
 
 // What converting these files writes: their contents, one after the other.
