@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+#include "convert/block_convert.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "convert/block_kernel.hpp"
+#include "convert/char_table.hpp"
+
+BlockTables block_tables;
+
+// The vector files; each is compiled for its instruction set by target attributes, so the
+// program still starts on processors without them.
+BlockResult convert_blocks_avx2(BlockCursor cursor, const unsigned char* in_end,
+                                const unsigned char* in_stop, const unsigned char* out_limit,
+                                BlockSettings settings);
+BlockResult convert_blocks_avx512(BlockCursor cursor, const unsigned char* in_end,
+                                  const unsigned char* in_stop, const unsigned char* out_limit,
+                                  BlockSettings settings);
+
+namespace {
+
+bool tables_usable = false;
+
+SimdPath processor_simd_path() {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    const bool base = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
+                      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx2");
+    if (!base) return SimdPath::scalar;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+        __builtin_cpu_supports("avx512vbmi2"))
+        return SimdPath::avx512;
+    return SimdPath::avx2;
+#else
+    return SimdPath::scalar;
+#endif
+}
+
+// A text of a rule that the block converter can write: one or two bytes, as many columns.
+bool fits(const OutputText& text) {
+    return text.present && text.length >= 1 && text.length <= 2 && text.width == text.length;
+}
+
+// The one-byte rules: a replacement of one or two bytes; a kana's forms of two bytes that
+// differ from its replacement in the second byte only.
+bool derive_singles(BlockTables& t) {
+    int low = -1, high = -1;
+    for (int b = 0; b < 256; ++b) {
+        if (char_table.kinds[1][b] != CharKind::single) continue;
+        if (b == ' ' || b == '\n' || b == '\r') return false;
+        if (low < 0) low = b;
+        high = b;
+    }
+    if (low < 0) low = high = 0;
+    if (high - low >= 64) return false;
+    t.single_base = static_cast<unsigned char>(low);
+    for (int b = low; b <= high; ++b) {
+        if (char_table.kinds[1][b] != CharKind::single) continue;
+        const RuleAction& rule = char_table.rules[char_table.single_actions[b].code];
+        if (!fits(rule.replacement) || rule.source_width != 1 || rule.blank_like) return false;
+        const int i = b - low;
+        t.single_first[i] = rule.replacement.bytes[0];
+        t.single_second[i] = rule.replacement.length == 2 ? rule.replacement.bytes[1] : 0;
+        for (const auto& [form, add] : {std::pair{&rule.voiced, t.voiced_add + i},
+                                        std::pair{&rule.semi_voiced, t.semi_voiced_add + i}}) {
+            if (!form->present) continue;
+            if (!fits(*form) || form->length != 2 || rule.replacement.length != 2 ||
+                rule.stop_or_comma || form->bytes[0] != rule.replacement.bytes[0] ||
+                form->bytes[1] == rule.replacement.bytes[1])
+                return false;
+            *add = static_cast<unsigned char>(form->bytes[1] - rule.replacement.bytes[1]);
+        }
+    }
+    return true;
+}
+
+// The double-byte rules: under at most two lead bytes, their second bytes within 128 codes,
+// replacements of one or two bytes and no voiced forms.
+bool derive_pairs(BlockTables& t) {
+    int leads = 0, low = 256, high = -1;
+    for (int lead = 0; lead < 256; ++lead) {
+        if (char_table.kinds[1][lead] != CharKind::lead) continue;
+        if (leads == 2) return false;
+        t.leads[leads++] = static_cast<unsigned char>(lead);
+        for (int second = 0; second < 256; ++second) {
+            if (char_table.lead_actions[lead][second].code == 0) continue;
+            if (second < low) low = second;
+            if (second > high) high = second;
+        }
+    }
+    if (leads == 0) t.leads[0] = 0x81;  // its empty row finds nothing
+    if (leads < 2) t.leads[1] = t.leads[0];
+    if (high < 0) low = high = 0;
+    if (high - low >= 128) return false;
+    t.trail_base = static_cast<unsigned char>(low);
+    for (int n = 0; n < leads; ++n) {
+        for (int second = low; second <= high; ++second) {
+            const CharAction& action = char_table.lead_actions[t.leads[n]][second];
+            if (action.code == 0) continue;
+            const RuleAction& rule = char_table.rules[action.code];
+            if (!fits(rule.replacement) || rule.source_width != 2 || rule.voiced.present ||
+                rule.semi_voiced.present)
+                return false;
+            t.pair_first[n][second - low] = rule.replacement.bytes[0];
+            t.pair_second[n][second - low] =
+                rule.replacement.length == 2 ? rule.replacement.bytes[1] : 0;
+        }
+    }
+    if (leads < 2) {
+        std::memcpy(t.pair_first[1], t.pair_first[0], sizeof t.pair_first[0]);
+        std::memcpy(t.pair_second[1], t.pair_second[0], sizeof t.pair_second[0]);
+    }
+    return true;
+}
+
+}  // namespace
+
+SimdPath detected_simd_path() {
+    static const SimdPath path = [] {
+        SimdPath best = processor_simd_path();
+        // Only for tests and benchmarks: a narrower path than the processor's.
+        const char* wanted = std::getenv("COLFIT_SIMD");
+        if (wanted == nullptr) return best;
+        if (std::strcmp(wanted, "scalar") == 0) return SimdPath::scalar;
+        if (std::strcmp(wanted, "avx2") == 0) return usable_simd_path(SimdPath::avx2);
+        return best;
+    }();
+    return path;
+}
+
+SimdPath usable_simd_path(SimdPath wanted) {
+    static const SimdPath best = processor_simd_path();
+    return wanted < best ? wanted : best;
+}
+
+const char* simd_path_name(SimdPath path) {
+    switch (path) {
+        case SimdPath::scalar:
+            return "scalar";
+        case SimdPath::avx2:
+            return "avx2";
+        case SimdPath::avx512:
+            return "avx512";
+    }
+    return "scalar";
+}
+
+bool build_block_tables() {
+    BlockTables t{};
+    tables_usable = derive_singles(t) && derive_pairs(t);
+    block_tables = t;
+    return tables_usable;
+}
+
+bool block_tables_usable() {
+    return tables_usable;
+}
+
+BlockResult convert_blocks(SimdPath path, BlockCursor cursor, const unsigned char* in_end,
+                           const unsigned char* in_stop, const unsigned char* out_limit,
+                           BlockSettings settings) {
+    if (path == SimdPath::avx512)
+        return convert_blocks_avx512(cursor, in_end, in_stop, out_limit, settings);
+    return convert_blocks_avx2(cursor, in_end, in_stop, out_limit, settings);
+}

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// The block converter: converts dense text 64 bytes at a time with vector instructions, for the
+// stretches where nearly every character needs work. It keeps the stream converter's state
+// (the column gap and the pending run of blanks) and stops only between whole characters, so
+// the stream converter can take over at any point it returns. It is chosen at run time by what
+// the processor offers; COLFIT_SIMD=scalar|avx2|avx512 lowers the choice for tests and
+// benchmarks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The instruction sets a conversion may use, from none to the widest.
+enum class SimdPath : std::uint8_t {
+    scalar,  // no vector code at all
+    avx2,    // AVX2 for the plain-text kernel and the block converter
+    avx512,  // AVX2 for the plain-text kernel, AVX-512 with VBMI2 for the block converter
+};
+
+// The widest path this processor runs, lowered to COLFIT_SIMD when that names a narrower one.
+// Read once; the answer never changes during a run.
+SimdPath detected_simd_path();
+
+// The widest path of the two that the processor runs.
+SimdPath usable_simd_path(SimdPath wanted);
+
+// "scalar", "avx2" or "avx512".
+const char* simd_path_name(SimdPath path);
+
+// Derives the block converter's tables from char_table; call after build_char_table. Returns
+// whether the rules fit the block converter (each character's replacement of at most two bytes
+// and as many columns as bytes, one-byte rules within 64 codes, double-byte rules under at most
+// two lead bytes with their second bytes within 128 codes). When they do not, only the stream
+// converter runs.
+bool build_block_tables();
+
+// Whether the tables fit; false until build_block_tables.
+bool block_tables_usable();
+
+// The settings a conversion runs with.
+struct BlockSettings {
+    bool align;        // runs of blanks, and the full-width space, are held back and re-spaced
+    bool punct_align;  // a run also starts behind the ideographic full stop and comma
+};
+
+// Where a conversion stands between two characters.
+struct BlockCursor {
+    const unsigned char* in;  // the next input byte, the first of a character
+    unsigned char* out;       // the next output byte
+    std::int64_t gap;         // input columns minus output columns on the current line
+    bool blank_pending;       // a run of blanks is held back
+};
+
+// Input bytes a block needs at hand: 64 and the byte after them.
+inline constexpr std::ptrdiff_t block_window = 65;
+
+// Output bytes a call may write beyond out_limit.
+inline constexpr std::size_t block_output_reach = 512;
+
+// How a call ended.
+enum class BlockEnd : std::uint8_t {
+    input,      // fewer than block_window bytes are left, or in_stop was reached
+    output,     // out passed out_limit
+    plain,      // a block needed no work: the plain-text kernel may take over
+    long_run,   // a run of blanks ends with more blanks than a block writes; the cursor stands
+                // at the character that ends it, with the run pending
+};
+
+struct BlockResult {
+    BlockCursor cursor;
+    BlockEnd end;
+};
+
+// Converts whole blocks from cursor.in while block_window bytes are left before in_end, until
+// cursor.in passes in_stop, cursor.out passes out_limit (up to block_output_reach bytes beyond it
+// are written) or a block needed no work. path must be avx2 or avx512 and usable, and the
+// tables must fit.
+BlockResult convert_blocks(SimdPath path, BlockCursor cursor, const unsigned char* in_end,
+                           const unsigned char* in_stop, const unsigned char* out_limit,
+                           BlockSettings settings);

@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: MIT
+// The block converter with AVX-512 (VBMI for the table lookups, VBMI2 for the compress): one
+// block of 64 bytes in one register, its rules looked up 64 or 128 entries at a time, and the
+// bytes it writes gathered by one compress per half.
+#include "convert/block_convert.hpp"
+#include "convert/block_kernel.hpp"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#define COLFIT_AVX512                                                                      \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt," \
+                          "popcnt")))
+
+namespace {
+
+struct Tables512 {
+    __m512i single_first, single_second, voiced_add, semi_voiced_add;
+    __m512i pair_first_low[2], pair_first_high[2], pair_second_low[2], pair_second_high[2];
+    __m512i single_base, trail_base, lead_a, lead_b;
+    __m512i interleave_low, interleave_high;  // c0[i], c1[i] for i in 0..31 and 32..63
+};
+
+COLFIT_AVX512 inline __m512i load(const unsigned char* at) {
+    return _mm512_loadu_si512(at);
+}
+
+COLFIT_AVX512 Tables512 load_tables() {
+    const BlockTables& t = block_tables;
+    Tables512 v;
+    v.single_first = load(t.single_first);
+    v.single_second = load(t.single_second);
+    v.voiced_add = load(t.voiced_add);
+    v.semi_voiced_add = load(t.semi_voiced_add);
+    for (int n = 0; n < 2; ++n) {
+        v.pair_first_low[n] = load(t.pair_first[n]);
+        v.pair_first_high[n] = load(t.pair_first[n] + 64);
+        v.pair_second_low[n] = load(t.pair_second[n]);
+        v.pair_second_high[n] = load(t.pair_second[n] + 64);
+    }
+    v.single_base = _mm512_set1_epi8(static_cast<char>(t.single_base));
+    v.trail_base = _mm512_set1_epi8(static_cast<char>(t.trail_base));
+    v.lead_a = _mm512_set1_epi8(static_cast<char>(t.leads[0]));
+    v.lead_b = _mm512_set1_epi8(static_cast<char>(t.leads[1]));
+    alignas(64) unsigned char low[64], high[64];
+    for (int i = 0; i < 32; ++i) {
+        low[2 * i] = static_cast<unsigned char>(i);
+        low[2 * i + 1] = static_cast<unsigned char>(64 + i);
+        high[2 * i] = static_cast<unsigned char>(32 + i);
+        high[2 * i + 1] = static_cast<unsigned char>(96 + i);
+    }
+    v.interleave_low = load(low);
+    v.interleave_high = load(high);
+    return v;
+}
+
+COLFIT_AVX512 inline __m512i bytes(unsigned char value) {
+    return _mm512_set1_epi8(static_cast<char>(value));
+}
+
+// The entries of a 64-byte table at index (the zeroing form: GCC 12 warns about the other).
+COLFIT_AVX512 inline __m512i lookup64(__m512i index, __m512i table) {
+    return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, index, table);
+}
+
+// Bytes in [low, high].
+COLFIT_AVX512 inline __mmask64 in_range(__m512i x, unsigned char low, unsigned char high) {
+    return _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, bytes(low)), bytes(high - low));
+}
+
+}  // namespace
+
+COLFIT_AVX512 BlockResult convert_blocks_avx512(BlockCursor cursor, const unsigned char* in_end,
+                                                const unsigned char* in_stop,
+                                                const unsigned char* out_limit,
+                                                BlockSettings settings) {
+    const Tables512 t = load_tables();
+    alignas(64) unsigned char staged[256];
+
+    const unsigned char* in = cursor.in;
+    unsigned char* out = cursor.out;
+    std::int64_t gap = cursor.gap;
+    BlockCarry carry{0, 0, 0, 0, cursor.blank_pending ? 1u : 0u};
+    BlockEnd end = BlockEnd::input;
+
+    while (in_end - in >= block_window && in < in_stop) {
+        if (out > out_limit) {
+            end = BlockEnd::output;
+            break;
+        }
+        const __m512i x = load(in);
+        const __m512i next = load(in + 1);
+        const __mmask64 lead_class = in_range(x, 0x81, 0x9F) | in_range(x, 0xE0, 0xFC);
+        const CharStarts cs = char_starts(lead_class, carry);
+        const __mmask64 singles = cs.starts & ~cs.leads;
+
+        // One-byte characters with rules, and the kana that take the mark after them.
+        const __m512i single_index = _mm512_sub_epi8(x, t.single_base);
+        const __mmask64 in_window = _mm512_mask_cmple_epu8_mask(singles, single_index, bytes(63));
+        const __m512i s_first = lookup64(single_index, t.single_first);
+        __m512i s_second = lookup64(single_index, t.single_second);
+        const __mmask64 single_rules = _mm512_mask_test_epi8_mask(in_window, s_first, s_first);
+        const __m512i voiced_add = lookup64(single_index, t.voiced_add);
+        const __m512i semi_add = lookup64(single_index, t.semi_voiced_add);
+        const __mmask64 kana = _mm512_mask_test_epi8_mask(
+            single_rules, _mm512_or_si512(voiced_add, semi_add), _mm512_set1_epi8(-1));
+        const __mmask64 voiced =
+            _mm512_mask_cmpeq_epi8_mask(_mm512_mask_test_epi8_mask(kana, voiced_add, voiced_add),
+                                        next, bytes(voiced_mark));
+        const __mmask64 semi_voiced =
+            _mm512_mask_cmpeq_epi8_mask(_mm512_mask_test_epi8_mask(kana, semi_add, semi_add), next,
+                                        bytes(semi_voiced_mark));
+        s_second = _mm512_mask_add_epi8(s_second, voiced, s_second, voiced_add);
+        s_second = _mm512_mask_add_epi8(s_second, semi_voiced, s_second, semi_add);
+
+        // Double-byte characters with rules.
+        const __m512i trail_index = _mm512_sub_epi8(next, t.trail_base);
+        const __mmask64 pair_window =
+            _mm512_mask_cmple_epu8_mask(cs.leads, trail_index, bytes(127));
+        const __mmask64 lead_b = _mm512_mask_cmpeq_epi8_mask(pair_window, x, t.lead_b);
+        const __mmask64 lead_ab =
+            _mm512_mask_cmpeq_epi8_mask(pair_window, x, t.lead_a) | lead_b;
+        const __m512i p_first = _mm512_mask_blend_epi8(
+            lead_b, _mm512_permutex2var_epi8(t.pair_first_low[0], trail_index, t.pair_first_high[0]),
+            _mm512_permutex2var_epi8(t.pair_first_low[1], trail_index, t.pair_first_high[1]));
+        const __m512i p_second = _mm512_mask_blend_epi8(
+            lead_b,
+            _mm512_permutex2var_epi8(t.pair_second_low[0], trail_index, t.pair_second_high[0]),
+            _mm512_permutex2var_epi8(t.pair_second_low[1], trail_index, t.pair_second_high[1]));
+        const __mmask64 pair_rules = _mm512_mask_test_epi8_mask(lead_ab, p_first, p_first);
+
+        // Two candidate bytes for every byte: its own and nothing, or its rule's text.
+        const __mmask64 rules = single_rules | pair_rules;
+        const __m512i first =
+            _mm512_mask_blend_epi8(pair_rules, _mm512_mask_blend_epi8(single_rules, x, s_first),
+                                   p_first);
+        const __m512i second = _mm512_mask_blend_epi8(
+            pair_rules, _mm512_maskz_mov_epi8(single_rules, s_second), p_second);
+
+        BlockChars c;
+        c.leads = cs.leads;
+        c.starts = cs.starts;
+        c.rules = rules;
+        c.pair_rules = pair_rules;
+        c.marked = voiced | semi_voiced;
+        c.two = _mm512_mask_test_epi8_mask(rules, second, second);
+        c.blank = _mm512_mask_cmpeq_epi8_mask(singles, x, bytes(' '));
+        c.blank_like = _mm512_mask_cmpeq_epi8_mask(
+            _mm512_mask_cmpeq_epi8_mask(pair_rules, p_first, bytes(' ')), p_second, bytes(' '));
+        // The full stop and comma, copied or written for a rule.
+        const __m512i written_second = _mm512_mask_blend_epi8(rules, next, second);
+        c.stop = _mm512_mask_cmpeq_epi8_mask(cs.starts & ~kana, first, bytes(0x81)) &
+                 in_range(written_second, 0x41, 0x42);
+        c.line_end = _mm512_mask_cmpeq_epi8_mask(cs.starts, x, bytes('\n'));
+        c.cr_lf = _mm512_mask_cmpeq_epi8_mask(_mm512_mask_cmpeq_epi8_mask(cs.starts, x, bytes('\r')),
+                                              next, bytes('\n'));
+        const bool was_pending = carry.pending != 0;
+        const BlockPlan plan = plan_block(c, carry, settings);
+
+        // The chosen candidates, in order, into the staging area.
+        const std::uint64_t one = plan.emit_one, two = plan.emit_two;
+        constexpr std::uint64_t evens = 0x5555555555555555ULL;
+        const std::uint64_t low_mask = _pdep_u64(one, evens) | _pdep_u64(two, ~evens);
+        const std::uint64_t high_mask = _pdep_u64(one >> 32, evens) | _pdep_u64(two >> 32, ~evens);
+        const __m512i low = _mm512_permutex2var_epi8(first, t.interleave_low, second);
+        const __m512i high = _mm512_permutex2var_epi8(first, t.interleave_high, second);
+        const unsigned low_count = static_cast<unsigned>(__builtin_popcountll(low_mask));
+        _mm512_storeu_si512(staged, _mm512_maskz_compress_epi8(low_mask, low));
+        _mm512_storeu_si512(staged + low_count, _mm512_maskz_compress_epi8(high_mask, high));
+        const unsigned total = low_count + static_cast<unsigned>(__builtin_popcountll(high_mask));
+
+        const unsigned stopped = write_block(staged, total, plan, out, gap);
+        if (stopped < 64) {
+            return {{in + stopped, out, gap, true}, BlockEnd::long_run};
+        }
+        in += 64;
+        if (plan.plain && !was_pending && carry.pending == 0) {
+            end = BlockEnd::plain;
+            break;
+        }
+    }
+    return {finish_blocks(in, out, gap, carry), end};
+}
+
+#else
+
+BlockResult convert_blocks_avx512(BlockCursor cursor, const unsigned char*, const unsigned char*,
+                                  const unsigned char*, BlockSettings) {
+    return {cursor, BlockEnd::input};
+}
+
+#endif

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: MIT
+// What the two block converters share: the tables derived from the rules, and the work on the
+// 64-bit masks of a block (character starts, what each byte writes, the run ends and line ends,
+// and writing the block out with the blanks of its runs). The vector files find the masks and
+// the candidate bytes; everything after that is the same for both.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "convert/block_convert.hpp"
+
+// The rules as the block converters look them up. Replacements have one or two bytes; a first
+// byte of 0 means no rule, a second byte of 0 a one-byte replacement.
+struct BlockTables {
+    unsigned char single_base;  // one-byte characters with rules are single_base + 0..63
+    unsigned char trail_base;   // second bytes of double-byte rules are trail_base + 0..127
+    unsigned char leads[2];     // the lead bytes of the double-byte rules
+    // One-byte characters, by code - single_base: the replacement's bytes, and what the voiced
+    // and semi-voiced forms add to its second byte (0: there is no such form). The forms share
+    // the replacement's first byte.
+    alignas(64) unsigned char single_first[64];
+    alignas(64) unsigned char single_second[64];
+    alignas(64) unsigned char voiced_add[64];
+    alignas(64) unsigned char semi_voiced_add[64];
+    // Double-byte characters, by lead and second byte - trail_base.
+    alignas(64) unsigned char pair_first[2][128];
+    alignas(64) unsigned char pair_second[2][128];
+};
+
+extern BlockTables block_tables;
+
+inline constexpr unsigned char voiced_mark = 0xDE;
+inline constexpr unsigned char semi_voiced_mark = 0xDF;
+
+// The bytes of the block below bit p.
+inline std::uint64_t below(std::uint64_t mask, unsigned p) {
+    return mask & ((std::uint64_t{1} << p) - 1);
+}
+
+// The lead bytes that begin a character, given the lead bytes of a block that begins with a
+// character: in a run of lead bytes every other one begins a character, counting from the
+// run's first, which always does. Adding the run starts at even bits carries through each
+// such run, which tells the runs that start at even bits from those that start at odd ones.
+inline std::uint64_t leads_beginning_characters(std::uint64_t lead) {
+    constexpr std::uint64_t even = 0x5555555555555555ULL;
+    std::uint64_t run_starts = lead & ~(lead << 1);
+    std::uint64_t runs_from_even = ((lead + (run_starts & even)) ^ lead) & lead;
+    std::uint64_t runs_from_odd = lead & ~runs_from_even;
+    return (runs_from_even & even) | (runs_from_odd & ~even);
+}
+
+// What one block hands to the next, each in bit 0.
+struct BlockCarry {
+    std::uint64_t trail;       // byte 0 is the second byte of a character begun before it
+    std::uint64_t rule_trail;  // ... of a character with a rule, which wrote it already
+    std::uint64_t mark;        // byte 0 is a mark taken by the kana before it
+    std::uint64_t holds_run;   // byte 0 ends a character that holds back a run of blanks
+    std::uint64_t pending;     // a run of blanks is pending before byte 0
+};
+
+// Where the characters of a block begin.
+struct CharStarts {
+    std::uint64_t leads;   // lead bytes that begin a double-byte character
+    std::uint64_t starts;  // every byte that begins a character
+};
+
+inline CharStarts char_starts(std::uint64_t lead_class, const BlockCarry& carry) {
+    std::uint64_t leads = leads_beginning_characters(lead_class & ~carry.trail);
+    return {leads, ~((leads << 1) | carry.trail)};
+}
+
+// The characters of a block, each mask over the bytes that begin them.
+struct BlockChars {
+    std::uint64_t leads;       // double-byte characters
+    std::uint64_t starts;      // all characters
+    std::uint64_t rules;       // characters with a rule, written as their candidates
+    std::uint64_t pair_rules;  // the double-byte ones among them
+    std::uint64_t marked;      // kana that take the mark after them
+    std::uint64_t two;         // characters that write two bytes
+    std::uint64_t blank;       // 0x20
+    std::uint64_t blank_like;  // rules whose replacement is two blanks
+    std::uint64_t stop;        // characters that write the ideographic full stop or comma
+    std::uint64_t line_end;    // LF
+    std::uint64_t cr_lf;       // CR followed by LF
+};
+
+// What a block writes and where its events are.
+struct BlockPlan {
+    std::uint64_t emit_one;   // bytes that write their first candidate
+    std::uint64_t emit_two;   // bytes that write their second candidate too
+    std::uint64_t events;     // run ends and line ends, in input order
+    std::uint64_t line_ends;  // the line ends among them
+    bool plain;               // the block writes exactly its input and has no events
+};
+
+inline BlockPlan plan_block(const BlockChars& c, BlockCarry& carry, BlockSettings settings) {
+    BlockPlan plan;
+    const std::uint64_t held = settings.align ? c.blank | c.blank_like : 0;  // extend a run
+    const std::uint64_t holding = held | (settings.punct_align ? c.stop : 0);
+    const std::uint64_t taken_marks = (c.marked << 1) | carry.mark;
+    const std::uint64_t rule_trails = (c.pair_rules << 1) | carry.rule_trail;
+    plan.emit_one = ~(held | taken_marks | rule_trails);
+    plan.emit_two = c.two & plan.emit_one;
+
+    // A run is pending before a character when the one before it holds back a run; it ends at
+    // the first character that neither extends it nor ends the line.
+    const std::uint64_t holding_pairs = holding & c.leads;
+    const std::uint64_t ends_holding = (holding & ~c.leads) | (holding_pairs << 1) | carry.holds_run;
+    const std::uint64_t pending = ((ends_holding << 1) | carry.pending) & c.starts;
+    const std::uint64_t line_ends = c.line_end & c.starts;
+    const std::uint64_t run_ends = pending & ~held & ~line_ends & ~c.cr_lf & ~taken_marks;
+    if (settings.align || settings.punct_align) {
+        plan.events = run_ends | line_ends;
+    } else {
+        plan.events = 0;
+    }
+    plan.line_ends = line_ends;
+    plan.plain = (c.rules | held | plan.events) == 0;
+
+    carry.trail = c.leads >> 63;
+    carry.rule_trail = c.pair_rules >> 63;
+    carry.mark = c.marked >> 63;
+    carry.holds_run = holding_pairs >> 63;
+    carry.pending = ends_holding >> 63;
+    return plan;
+}
+
+// Output bytes the candidates of the bytes below p write.
+inline unsigned emitted_below(const BlockPlan& plan, unsigned p) {
+    return static_cast<unsigned>(__builtin_popcountll(below(plan.emit_one, p)) +
+                                 __builtin_popcountll(below(plan.emit_two, p)));
+}
+
+inline void copy64(unsigned char* to, const unsigned char* from) {
+    std::memcpy(to, from, 64);
+}
+
+// Blanks a run end writes at most in a block; more leave the run to the stream converter.
+inline constexpr std::int64_t block_blanks = 64;
+
+// Writes the staged output of a block (total bytes; 64 bytes readable beyond them), with the
+// blanks of its run ends, and moves gap to the end of the block. Returns 64, or the byte of a
+// run end that needs more than block_blanks blanks: the output then stands before that
+// character and gap is the run's.
+[[gnu::always_inline]] inline unsigned write_block(const unsigned char* staged, unsigned total,
+                                                   const BlockPlan& plan, unsigned char*& out,
+                                                   std::int64_t& gap) {
+    static const unsigned char blanks[64] = {
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    unsigned written = 0;  // staged bytes already out
+    // gap + p - (staged bytes below p) is the gap before the character at p.
+    std::int64_t base = gap;
+    for (std::uint64_t events = plan.events; events != 0; events &= events - 1) {
+        const unsigned p = static_cast<unsigned>(__builtin_ctzll(events));
+        const unsigned k = emitted_below(plan, p);
+        const std::int64_t before = base + p - k;
+        const bool line_end = ((plan.line_ends >> p) & 1) != 0;
+        const std::int64_t count = line_end || before < 0 ? 0 : before;
+        // The piece before the event, then its blanks.
+        copy64(out, staged + written);
+        if (k - written > 64) copy64(out + 64, staged + written + 64);
+        out += k - written;
+        written = k;
+        if (count > block_blanks) {
+            gap = before;
+            return p;
+        }
+        copy64(out, blanks);
+        out += count;
+        // A line end starts the gap again from nothing.
+        base -= line_end ? before : count;
+    }
+    copy64(out, staged + written);
+    copy64(out + 64, staged + written + 64);
+    out += total - written;
+    gap = base + 64 - total;
+    if (!(plan.events & plan.line_ends) && plan.line_ends != 0) {
+        // No events were kept (nothing is re-spaced); the gap still starts again at the last
+        // line end.
+        const unsigned p = 63 - static_cast<unsigned>(__builtin_clzll(plan.line_ends));
+        gap = static_cast<std::int64_t>(emitted_below(plan, p)) - p + 64 - total;
+    }
+    return 64;
+}
+
+// Ends a call of whole blocks at in, where the carry says what byte 0 of the next block is:
+// a second byte or a taken mark is finished here, so the cursor stands at a character.
+inline BlockCursor finish_blocks(const unsigned char* in, unsigned char* out, std::int64_t gap,
+                                 const BlockCarry& carry) {
+    if (carry.trail != 0) {
+        bool wrote = carry.rule_trail == 0;
+        if (wrote) *out++ = *in;
+        return {in + 1, out, gap + (wrote ? 0 : 1), carry.holds_run != 0};
+    }
+    if (carry.mark != 0) return {in + 1, out, gap + 1, false};
+    return {in, out, gap, carry.pending != 0};
+}

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// The block converter against the reference converter: the stream converter and the block
+// converter take turns over each input, at random points, as the stream converter hands over.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "convert/block_convert.hpp"
+#include "convert/converter.hpp"
+#include "tests/convert_support.hpp"
+#include "tests/process.hpp"
+#include "tests/reference_converter.hpp"
+
+namespace {
+
+void append_to_string(void* context, const unsigned char* bytes, std::size_t count) {
+    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), count);
+}
+
+// Dense text of the kind the block converter is for.
+std::string dense_input(std::mt19937_64& rng) {
+    static const char* const units[] = {
+        "\x82\x60", "\x82\x81", "\x82\x4F", "\x81\x40", "\x81\x42", "\x81\x41", "\x81\x69",
+        "\x81\x6A", "\xB6",     "\xB6\xDE", "\xCA\xDF", "\xB3\xDE", "\xB3\xDF", "\xDE",
+        "\xDF",     "\xA1",     "\xA4",     " ",        "  ",       "    ",     "\n",
+        "\r\n",     "\r",       "x",        "\x88\xA0", "\x82\x82", "\x81\x81", "\x82",
+        "\x81",     "\x82\n",   "\x81\r",   "\x81 ",    "\t",       "\0",       "\xA0",
+        "\xFD",     "\x82\xDE", "\x83\x40", "\x81\x44", "\x81\x97"};
+    std::string s;
+    const std::size_t pieces = rng() % 400;
+    for (std::size_t i = 0; i < pieces; ++i) {
+        if (rng() % 50 == 0) {
+            s.append(rng() % 200, rng() % 2 ? ' ' : 'a');
+            continue;
+        }
+        const char* unit = units[rng() % std::size(units)];
+        std::size_t len = std::char_traits<char>::length(unit);
+        if (len == 0) len = 1;  // NUL
+        s.append(unit, len);
+    }
+    return s;
+}
+
+std::string convert_taking_turns(std::string_view input, SimdPath path, const ConvertFlags& flags,
+                                 std::mt19937_64& rng) {
+    std::string output;
+    std::vector<unsigned char> block(1000 + converter_output_slack);
+    Converter converter;
+    converter_start(converter, block, {append_to_string, &output});
+    const auto* p = reinterpret_cast<const unsigned char*>(input.data());
+    const auto* const end = p + input.size();
+    while (p < end) {
+        if (converter.held_count == 0 && rng() % 2 == 0) {
+            BlockCursor cursor{p, converter.out, converter.column_gap, converter.blank_pending};
+            const unsigned char* stop = p + static_cast<std::ptrdiff_t>(rng() % 1000);
+            BlockResult r = convert_blocks(path, cursor, end, stop, converter.out_hand_at,
+                                           {flags.align, flags.punct_align});
+            p = r.cursor.in;
+            converter.out = r.cursor.out;
+            converter.column_gap = r.cursor.gap;
+            converter.blank_pending = r.cursor.blank_pending;
+            if (r.end == BlockEnd::output) converter_flush(converter);
+            if (r.end != BlockEnd::long_run && r.end != BlockEnd::input) continue;
+        }
+        std::size_t count = std::min<std::size_t>(end - p, 1 + rng() % 80);
+        std::vector<unsigned char> chunk(p, p + count);
+        converter_feed(converter, chunk);
+        p += count;
+    }
+    converter_finish(converter);
+    return output;
+}
+
+TEST(BlockConvert, MatchesReferenceTakingTurnsWithTheStreamConverter) {
+    if (!block_tables_usable()) build_block_tables();
+    const char* cases_text = std::getenv("COLFIT_BLOCK_CASES");
+    const std::uint64_t cases = cases_text ? std::strtoull(cases_text, nullptr, 10) : 20000;
+    for (SimdPath path : {SimdPath::avx2, SimdPath::avx512}) {
+        if (usable_simd_path(path) != path) continue;
+        for (const ConvertFlags& flags : all_flag_combinations()) {
+            UseFlags use{flags};
+            ASSERT_TRUE(build_block_tables());
+            for (std::uint64_t n = 0; n < cases; ++n) {
+                std::mt19937_64 rng(n * 31 + 7);
+                std::string input = dense_input(rng);
+                std::string expected = reference_convert(input, flags.align, flags.punct_align);
+                std::string actual = convert_taking_turns(input, path, flags, rng);
+                ASSERT_EQ(expected, actual)
+                    << simd_path_name(path) << " [" << describe(flags) << "] case " << n
+                    << "\n  input " << show_bytes(input) << "\n  "
+                    << first_difference(expected, actual);
+            }
+        }
+    }
+}
+
+}  // namespace
