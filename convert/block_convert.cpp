@@ -8,20 +8,16 @@
 #include "convert/block_kernel.hpp"
 #include "convert/char_table.hpp"
 
-BlockTables block_tables;
-
 // The vector files; each is compiled for its instruction set by target attributes, so the
 // program still starts on processors without them.
-BlockResult convert_blocks_avx2(BlockCursor cursor, const unsigned char* in_end,
+BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCursor cursor, const unsigned char* in_end,
                                 const unsigned char* in_stop, const unsigned char* out_limit,
                                 BlockSettings settings);
-BlockResult convert_blocks_avx512(BlockCursor cursor, const unsigned char* in_end,
+BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor, const unsigned char* in_end,
                                   const unsigned char* in_stop, const unsigned char* out_limit,
                                   BlockSettings settings);
 
 namespace {
-
-bool tables_usable = false;
 
 SimdPath processor_simd_path() {
 #if defined(__x86_64__)
@@ -46,7 +42,7 @@ bool fits(const OutputText& text) {
 
 // The one-byte rules: a replacement of one or two bytes; a kana's forms of two bytes that
 // differ from its replacement in the second byte only.
-bool derive_singles(BlockTables& t) {
+bool derive_singles(BlockTables& t, const CharTable& char_table) {
     int low = -1, high = -1;
     for (int b = 0; b < 256; ++b) {
         if (char_table.kinds[1][b] != CharKind::single) continue;
@@ -79,7 +75,7 @@ bool derive_singles(BlockTables& t) {
 
 // The double-byte rules: under at most two lead bytes, their second bytes within 128 codes,
 // replacements of one or two bytes and no voiced forms.
-bool derive_pairs(BlockTables& t) {
+bool derive_pairs(BlockTables& t, const CharTable& char_table) {
     int leads = 0, low = 256, high = -1;
     for (int lead = 0; lead < 256; ++lead) {
         if (char_table.kinds[1][lead] != CharKind::lead) continue;
@@ -96,6 +92,7 @@ bool derive_pairs(BlockTables& t) {
     if (high < 0) low = high = 0;
     if (high - low >= 128) return false;
     t.trail_base = static_cast<unsigned char>(low);
+    t.pair_rows = (high - low) / 16 + 1;
     for (int n = 0; n < leads; ++n) {
         for (int second = low; second <= high; ++second) {
             const CharAction& action = char_table.lead_actions[t.leads[n]][second];
@@ -104,14 +101,18 @@ bool derive_pairs(BlockTables& t) {
             if (!fits(rule.replacement) || rule.source_width != 2 || rule.voiced.present ||
                 rule.semi_voiced.present)
                 return false;
-            t.pair_first[n][second - low] = rule.replacement.bytes[0];
+            const unsigned char first = rule.replacement.bytes[0];
+            if (first == two_byte_pair) return false;
+            t.pair_first[n][second - low] = first;
             t.pair_second[n][second - low] =
                 rule.replacement.length == 2 ? rule.replacement.bytes[1] : 0;
+            t.pair_short[n][second - low] = rule.replacement.length == 2 ? two_byte_pair : first;
         }
     }
     if (leads < 2) {
         std::memcpy(t.pair_first[1], t.pair_first[0], sizeof t.pair_first[0]);
         std::memcpy(t.pair_second[1], t.pair_second[0], sizeof t.pair_second[0]);
+        std::memcpy(t.pair_short[1], t.pair_short[0], sizeof t.pair_short[0]);
     }
     return true;
 }
@@ -148,21 +149,20 @@ const char* simd_path_name(SimdPath path) {
     return "scalar";
 }
 
-bool build_block_tables() {
+void build_block_tables(BlockTables& tables, const CharTable& table) {
     BlockTables t{};
-    tables_usable = derive_singles(t) && derive_pairs(t);
-    block_tables = t;
-    return tables_usable;
+    t.usable = derive_singles(t, table) && derive_pairs(t, table);
+    tables = t;
 }
 
-bool block_tables_usable() {
-    return tables_usable;
+bool block_tables_usable(const BlockTables& tables) {
+    return tables.usable;
 }
 
-BlockResult convert_blocks(SimdPath path, BlockCursor cursor, const unsigned char* in_end,
+BlockResult convert_blocks(SimdPath path, const BlockTables& tables, BlockCursor cursor, const unsigned char* in_end,
                            const unsigned char* in_stop, const unsigned char* out_limit,
                            BlockSettings settings) {
     if (path == SimdPath::avx512)
-        return convert_blocks_avx512(cursor, in_end, in_stop, out_limit, settings);
-    return convert_blocks_avx2(cursor, in_end, in_stop, out_limit, settings);
+        return convert_blocks_avx512(tables, cursor, in_end, in_stop, out_limit, settings);
+    return convert_blocks_avx2(tables, cursor, in_end, in_stop, out_limit, settings);
 }

@@ -27,15 +27,15 @@ SimdPath usable_simd_path(SimdPath wanted);
 // "scalar", "avx2" or "avx512".
 const char* simd_path_name(SimdPath path);
 
-// Derives the block converter's tables from char_table; call after build_char_table. Returns
-// whether the rules fit the block converter (each character's replacement of at most two bytes
-// and as many columns as bytes, one-byte rules within 64 codes, double-byte rules under at most
-// two lead bytes with their second bytes within 128 codes). When they do not, only the stream
-// converter runs.
-bool build_block_tables();
+struct BlockTables;
+struct CharTable;
 
-// Whether the tables fit; false until build_block_tables.
-bool block_tables_usable();
+// Derives the block converter's tables from a converter's table. They are usable when the rules
+// fit (each character's replacement of at most two bytes and as many columns as bytes, one-byte
+// rules within 64 codes, double-byte rules under at most two lead bytes with their second bytes
+// within 128 codes); when they do not, only the stream converter runs.
+void build_block_tables(BlockTables& tables, const CharTable& table);
+bool block_tables_usable(const BlockTables& tables);
 
 // The settings a conversion runs with.
 struct BlockSettings {
@@ -75,6 +75,6 @@ struct BlockResult {
 // cursor.in passes in_stop, cursor.out passes out_limit (up to block_output_reach bytes beyond it
 // are written) or a block needed no work. path must be avx2 or avx512 and usable, and the
 // tables must fit.
-BlockResult convert_blocks(SimdPath path, BlockCursor cursor, const unsigned char* in_end,
+BlockResult convert_blocks(SimdPath path, const BlockTables& tables, BlockCursor cursor, const unsigned char* in_end,
                            const unsigned char* in_stop, const unsigned char* out_limit,
                            BlockSettings settings);

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The block converter with AVX2: a block of 64 bytes in two registers, the rules looked up
 // 16 entries at a time (a tree of byte shuffles and blends over the table's rows), and the bytes
-// it writes gathered eight candidates at a time through a table of shuffles.
+// it writes gathered eight candidates at a time through a table of shuffles into a staging area.
+// Each block is written out while the next one is converted, so that the staging area is read
+// only once its bytes have settled in memory.
+#include <cstring>
+#include <optional>
+
 #include "convert/block_convert.hpp"
 #include "convert/block_kernel.hpp"
 
@@ -42,62 +47,15 @@ constexpr CompressTables make_compress_tables() {
 }
 
 constexpr CompressTables compress_tables = make_compress_tables();
-static_assert(compress_tables.low[0xFF][7] == 7 && compress_tables.high[0x81][1] == 15);
-static_assert(compress_tables.spread[0xFF] == 0x5555);
-
-// A table of 64 or 128 entries as rows of 16 bytes, each row in both lanes.
-template <int rows>
-struct Rows {
-    __m256i row[rows];
-};
-
-template <int rows>
-COLFIT_AVX2 inline Rows<rows> load_rows(const unsigned char* table) {
-    Rows<rows> r;
-    for (int i = 0; i < rows; ++i) {
-        r.row[i] = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * i)));
-    }
-    return r;
-}
-
-// The bits of an index that choose among rows, each moved to the top of its byte for blendv.
-struct RowChoice {
-    __m256i bit4, bit5, bit6;
-};
-
-COLFIT_AVX2 inline RowChoice row_choice(__m256i index) {
-    return {_mm256_slli_epi16(index, 3), _mm256_slli_epi16(index, 2), _mm256_slli_epi16(index, 1)};
-}
-
-COLFIT_AVX2 inline __m256i lookup(const Rows<4>& t, __m256i index, const RowChoice& c) {
-    __m256i r01 = _mm256_blendv_epi8(_mm256_shuffle_epi8(t.row[0], index),
-                                     _mm256_shuffle_epi8(t.row[1], index), c.bit4);
-    __m256i r23 = _mm256_blendv_epi8(_mm256_shuffle_epi8(t.row[2], index),
-                                     _mm256_shuffle_epi8(t.row[3], index), c.bit4);
-    return _mm256_blendv_epi8(r01, r23, c.bit5);
-}
-
-COLFIT_AVX2 inline __m256i lookup(const Rows<8>& t, __m256i index, const RowChoice& c) {
-    __m256i r[4];
-    for (int i = 0; i < 4; ++i) {
-        r[i] = _mm256_blendv_epi8(_mm256_shuffle_epi8(t.row[2 * i], index),
-                                  _mm256_shuffle_epi8(t.row[2 * i + 1], index), c.bit4);
-    }
-    __m256i low = _mm256_blendv_epi8(r[0], r[1], c.bit5);
-    __m256i high = _mm256_blendv_epi8(r[2], r[3], c.bit5);
-    return _mm256_blendv_epi8(low, high, c.bit6);
-}
-
-struct Tables2 {
-    Rows<4> single_first, single_second, voiced_add, semi_voiced_add;
-    Rows<8> pair_first[2], pair_second[2];
-};
+static_assert(compress_tables.low[0xFF][7] == 7 && compress_tables.low[0x80][0] == 7);
+static_assert(compress_tables.high[0x81][1] == 15 && compress_tables.low[0x01][1] == 0x80);
+static_assert(compress_tables.spread[0xFF] == 0x5555 && compress_tables.spread[0x80] == 0x4000);
 
 COLFIT_AVX2 inline __m256i bytes(unsigned char value) {
     return _mm256_set1_epi8(static_cast<char>(value));
 }
 
+// Bytes in [low, high].
 COLFIT_AVX2 inline __m256i in_range(__m256i x, unsigned char low, unsigned char high) {
     __m256i shifted = _mm256_sub_epi8(x, bytes(low));
     return _mm256_cmpeq_epi8(_mm256_min_epu8(shifted, bytes(high - low)), shifted);
@@ -121,81 +79,103 @@ COLFIT_AVX2 inline __m256i expand(std::uint32_t mask) {
     return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
 }
 
+COLFIT_AVX2 inline std::uint64_t join(std::uint32_t low, std::uint32_t high) {
+    return low | static_cast<std::uint64_t>(high) << 32;
+}
+
+// The bits of an index that choose among rows of 16 entries (bits 4, 5 and 6), each moved to
+// the top of its byte for blendv.
+struct RowChoice {
+    __m256i bit[3];
+};
+
+COLFIT_AVX2 inline RowChoice row_choice(__m256i index) {
+    return {{_mm256_slli_epi16(index, 3), _mm256_slli_epi16(index, 2),
+             _mm256_slli_epi16(index, 1)}};
+}
+
+// The entries of a table at index, from its rows first .. first + 2^level - 1 that exist (the
+// table has rows rows): one shuffle a row, one blend a pair of rows.
+template <int level, int first, int rows>
+COLFIT_AVX2 [[gnu::always_inline]] inline __m256i lookup(const unsigned char* table, __m256i index,
+                                                         const RowChoice& choice) {
+    if constexpr (level == 0) {
+        const __m256i row = _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(table + 16 * first)));
+        return _mm256_shuffle_epi8(row, index);
+    } else {
+        constexpr int half = 1 << (level - 1);
+        if constexpr (first + half >= rows) {
+            return lookup<level - 1, first, rows>(table, index, choice);
+        } else {
+            return _mm256_blendv_epi8(lookup<level - 1, first, rows>(table, index, choice),
+                                      lookup<level - 1, first + half, rows>(table, index, choice),
+                                      choice.bit[level - 1]);
+        }
+    }
+}
+
+constexpr int levels_for(int rows) {
+    return rows <= 1 ? 0 : rows <= 2 ? 1 : rows <= 4 ? 2 : 3;
+}
+
 // The candidates of 32 bytes and what the masks need of them.
 struct HalfBlock {
     __m256i first, second;
-    std::uint32_t rules, pair_rules, marked, two, blank, blank_like, stop, line_end, cr_lf;
-    std::uint32_t kana;
+    std::uint32_t rules, pair_rules, mark_after, two_byte_pairs, two, blank, stop, line_end, cr_lf;
 };
 
-COLFIT_AVX2 inline HalfBlock convert_half(const Tables2& t, __m256i x, __m256i next,
-                                          std::uint32_t starts) {
-    const BlockTables& bt = block_tables;
+template <int pair_rows>
+COLFIT_AVX2 [[gnu::always_inline]] inline HalfBlock convert_half(const BlockTables& t, __m256i x,
+                                                                 __m256i next,
+                                                                 std::uint32_t starts) {
     const __m256i at_start = expand(starts);
     HalfBlock h;
 
-    // One-byte characters with rules, and the kana that take the mark after them.
-    const __m256i single_index = _mm256_sub_epi8(x, bytes(bt.single_base));
+    // One-byte characters with rules; the marks after them are looked at one by one.
+    const __m256i single_index = _mm256_sub_epi8(x, bytes(t.single_base));
     const RowChoice sc = row_choice(single_index);
-    const __m256i in_window =
-        _mm256_and_si256(at_start, in_range(single_index, 0, 63));
-    const __m256i s_first = lookup(t.single_first, single_index, sc);
-    __m256i s_second = lookup(t.single_second, single_index, sc);
-    const __m256i voiced_add = lookup(t.voiced_add, single_index, sc);
-    const __m256i semi_add = lookup(t.semi_voiced_add, single_index, sc);
+    const __m256i in_window = _mm256_and_si256(at_start, in_range(single_index, 0, 63));
+    const __m256i s_first = lookup<2, 0, 4>(t.single_first, single_index, sc);
+    const __m256i s_second = lookup<2, 0, 4>(t.single_second, single_index, sc);
     const __m256i single_rule = _mm256_andnot_si256(is_zero(s_first), in_window);
-    const __m256i voiced = _mm256_and_si256(
-        _mm256_andnot_si256(is_zero(voiced_add), single_rule),
-        _mm256_cmpeq_epi8(next, bytes(voiced_mark)));
-    const __m256i semi_voiced = _mm256_and_si256(
-        _mm256_andnot_si256(is_zero(semi_add), single_rule),
-        _mm256_cmpeq_epi8(next, bytes(semi_voiced_mark)));
-    s_second = _mm256_add_epi8(s_second, _mm256_and_si256(voiced, voiced_add));
-    s_second = _mm256_add_epi8(s_second, _mm256_and_si256(semi_voiced, semi_add));
-    const __m256i kana =
-        _mm256_andnot_si256(is_zero(_mm256_or_si256(voiced_add, semi_add)), single_rule);
 
-    // Double-byte characters with rules.
-    const __m256i trail_index = _mm256_sub_epi8(next, bytes(bt.trail_base));
+    // Double-byte characters with rules; two-byte replacements are fetched one by one.
+    const __m256i trail_index = _mm256_sub_epi8(next, bytes(t.trail_base));
     const RowChoice pc = row_choice(trail_index);
-    const __m256i lead_b = _mm256_cmpeq_epi8(x, bytes(bt.leads[1]));
-    const __m256i lead_ab = _mm256_or_si256(_mm256_cmpeq_epi8(x, bytes(bt.leads[0])), lead_b);
-    const __m256i pair_window = _mm256_and_si256(
-        _mm256_and_si256(at_start, lead_ab),
-        _mm256_cmpgt_epi8(trail_index, _mm256_set1_epi8(-1)));
-    const __m256i p_first = _mm256_blendv_epi8(lookup(t.pair_first[0], trail_index, pc),
-                                               lookup(t.pair_first[1], trail_index, pc), lead_b);
-    const __m256i p_second = _mm256_blendv_epi8(lookup(t.pair_second[0], trail_index, pc),
-                                                lookup(t.pair_second[1], trail_index, pc), lead_b);
+    const __m256i lead_b = _mm256_cmpeq_epi8(x, bytes(t.leads[1]));
+    const __m256i lead_ab = _mm256_or_si256(_mm256_cmpeq_epi8(x, bytes(t.leads[0])), lead_b);
+    const __m256i pair_window =
+        _mm256_and_si256(_mm256_and_si256(at_start, lead_ab),
+                         in_range(trail_index, 0, static_cast<unsigned char>(16 * pair_rows - 1)));
+    constexpr int pair_levels = levels_for(pair_rows);
+    const __m256i p_first = _mm256_blendv_epi8(
+        lookup<pair_levels, 0, pair_rows>(t.pair_short[0], trail_index, pc),
+        lookup<pair_levels, 0, pair_rows>(t.pair_short[1], trail_index, pc), lead_b);
     const __m256i pair_rule = _mm256_andnot_si256(is_zero(p_first), pair_window);
 
     // Two candidate bytes for every byte: its own and nothing, or its rule's text.
     const __m256i rule = _mm256_or_si256(single_rule, pair_rule);
     h.first = _mm256_blendv_epi8(x, _mm256_blendv_epi8(s_first, p_first, pair_rule), rule);
-    h.second = _mm256_and_si256(rule, _mm256_blendv_epi8(s_second, p_second, pair_rule));
+    h.second = _mm256_and_si256(single_rule, s_second);
 
     h.rules = bits(rule);
     h.pair_rules = bits(pair_rule);
-    h.marked = bits(_mm256_or_si256(voiced, semi_voiced));
-    h.kana = bits(kana);
+    h.mark_after = bits(_mm256_and_si256(single_rule, in_range(next, voiced_mark, semi_voiced_mark)));
+    h.two_byte_pairs = bits(_mm256_cmpeq_epi8(p_first, bytes(two_byte_pair))) & h.pair_rules;
     h.two = ~bits(is_zero(h.second));
     h.blank = bits(_mm256_cmpeq_epi8(x, bytes(' '))) & starts;
-    h.blank_like = bits(_mm256_and_si256(
-        pair_rule, _mm256_and_si256(_mm256_cmpeq_epi8(p_first, bytes(' ')),
-                                    _mm256_cmpeq_epi8(p_second, bytes(' ')))));
+    // The full stop and comma, copied or written for a one-byte rule (two-byte pairs are looked
+    // at with their text).
     const __m256i written_second = _mm256_blendv_epi8(next, h.second, rule);
     h.stop = bits(_mm256_and_si256(_mm256_cmpeq_epi8(h.first, bytes(0x81)),
                                    in_range(written_second, 0x41, 0x42))) &
-             starts & ~h.kana;
+             starts;
     h.line_end = bits(_mm256_cmpeq_epi8(x, bytes('\n'))) & starts;
     h.cr_lf = bits(_mm256_and_si256(_mm256_cmpeq_epi8(x, bytes('\r')),
                                     _mm256_cmpeq_epi8(next, bytes('\n')))) &
               starts;
     return h;
-}
-
-COLFIT_AVX2 inline std::uint64_t join(std::uint32_t low, std::uint32_t high) {
-    return low | static_cast<std::uint64_t>(high) << 32;
 }
 
 // Packs the chosen candidates of 8 input bytes (16 candidates, interleaved) to staged.
@@ -218,98 +198,206 @@ COLFIT_AVX2 inline unsigned char* pack_half(const HalfBlock& h, std::uint32_t on
                                             std::uint32_t two, unsigned char* staged) {
     const __m256i low = _mm256_unpacklo_epi8(h.first, h.second);
     const __m256i high = _mm256_unpackhi_epi8(h.first, h.second);
-    const __m128i groups[4] = {_mm256_castsi256_si128(low), _mm256_castsi256_si128(high),
-                               _mm256_extracti128_si256(low, 1),
-                               _mm256_extracti128_si256(high, 1)};
-    for (int g = 0; g < 4; ++g) {
-        const unsigned shift = 8 * static_cast<unsigned>(g);
-        const std::uint16_t chosen =
-            static_cast<std::uint16_t>(compress_tables.spread[(one >> shift) & 0xFF] |
-                                       compress_tables.spread[(two >> shift) & 0xFF] << 1);
-        staged = pack8(groups[g], chosen, staged);
-    }
-    return staged;
+    const auto chosen = [&](unsigned g) {
+        const unsigned shift = 8 * g;
+        return static_cast<std::uint16_t>(compress_tables.spread[(one >> shift) & 0xFF] |
+                                          compress_tables.spread[(two >> shift) & 0xFF] << 1);
+    };
+    staged = pack8(_mm256_castsi256_si128(low), chosen(0), staged);
+    staged = pack8(_mm256_castsi256_si128(high), chosen(1), staged);
+    staged = pack8(_mm256_extracti128_si256(low, 1), chosen(2), staged);
+    return pack8(_mm256_extracti128_si256(high, 1), chosen(3), staged);
 }
 
-}  // namespace
+// A byte of the staging area that is set once the block is packed: a kana's voiced form, or the
+// text of a two-byte replacement.
+struct Patch {
+    unsigned p;           // the character's byte in the block
+    unsigned char add;    // added to its second output byte (a voiced form)
+    unsigned char first;  // its two output bytes (a two-byte replacement), when add is 0
+    unsigned char second;
+};
 
-COLFIT_AVX2 BlockResult convert_blocks_avx2(BlockCursor cursor, const unsigned char* in_end,
-                                            const unsigned char* in_stop,
-                                            const unsigned char* out_limit,
-                                            BlockSettings settings) {
-    const BlockTables& bt = block_tables;
-    Tables2 t;
-    t.single_first = load_rows<4>(bt.single_first);
-    t.single_second = load_rows<4>(bt.single_second);
-    t.voiced_add = load_rows<4>(bt.voiced_add);
-    t.semi_voiced_add = load_rows<4>(bt.semi_voiced_add);
-    for (int n = 0; n < 2; ++n) {
-        t.pair_first[n] = load_rows<8>(bt.pair_first[n]);
-        t.pair_second[n] = load_rows<8>(bt.pair_second[n]);
+// A block converted and packed, waiting to be written.
+struct Packed {
+    BlockPlan plan;
+    unsigned total;           // its output bytes
+    const unsigned char* in;  // its input
+    BlockCarry carry;         // what it hands to the next block
+    bool pending_before;      // a run was pending when it began
+};
+
+struct StagedCopy {
+    const unsigned char* staged;
+    COLFIT_AVX2 void operator()(unsigned char* to, unsigned from) const {
+        const auto* source = reinterpret_cast<const __m256i*>(staged + from);
+        auto* target = reinterpret_cast<__m256i*>(to);
+        _mm256_storeu_si256(target, _mm256_loadu_si256(source));
+        _mm256_storeu_si256(target + 1, _mm256_loadu_si256(source + 1));
     }
-    alignas(64) unsigned char staged[256];
+};
+
+struct BlankFill {
+    COLFIT_AVX2 void operator()(unsigned char* to) const {
+        auto* target = reinterpret_cast<__m256i*>(to);
+        _mm256_storeu_si256(target, bytes(' '));
+        _mm256_storeu_si256(target + 1, bytes(' '));
+    }
+};
+
+// Writes a waiting block; returns where the conversion ends when it ends there (a long run of
+// blanks, a plain block, or the output passing out_limit unless that is null).
+COLFIT_AVX2 inline std::optional<BlockResult> write_waiting(const Packed& waiting,
+                                                            const unsigned char* staged,
+                                                            unsigned char*& out, std::int64_t& gap,
+                                                            const unsigned char* out_limit) {
+    const unsigned stopped =
+        write_block(waiting.total, waiting.plan, out, gap, StagedCopy{staged}, BlankFill{});
+    if (stopped < 64) return BlockResult{{waiting.in + stopped, out, gap, true}, BlockEnd::long_run};
+    BlockEnd end;
+    if (waiting.plan.plain && !waiting.pending_before && waiting.carry.pending == 0) {
+        end = BlockEnd::plain;
+    } else if (out_limit != nullptr && out > out_limit) {
+        end = BlockEnd::output;
+    } else {
+        return std::nullopt;
+    }
+    return BlockResult{finish_blocks(waiting.in + 64, out, gap, waiting.carry), end};
+}
+
+template <int pair_rows>
+COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
+                                const unsigned char* in_end, const unsigned char* in_stop,
+                                const unsigned char* out_limit, BlockSettings settings) {
+    alignas(64) unsigned char staged[2][256];
+    int filling = 0;  // the staging area the next block is packed into
+    Packed waiting{};
+    bool have_waiting = false;
 
     const unsigned char* in = cursor.in;
     unsigned char* out = cursor.out;
     std::int64_t gap = cursor.gap;
     BlockCarry carry{0, 0, 0, 0, cursor.blank_pending ? 1u : 0u};
-    BlockEnd end = BlockEnd::input;
 
-    while (in_end - in >= block_window && in < in_stop) {
-        if (out > out_limit) {
-            end = BlockEnd::output;
-            break;
-        }
-        const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-        const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
-        const __m256i next0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1));
-        const __m256i next1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 33));
+    for (const unsigned char* at = in; in_end - at >= block_window && at < in_stop; at += 64) {
+        const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+        const __m256i next0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+        const __m256i next1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 33));
         const std::uint64_t lead_class =
             join(bits(_mm256_or_si256(in_range(x0, 0x81, 0x9F), in_range(x0, 0xE0, 0xFC))),
                  bits(_mm256_or_si256(in_range(x1, 0x81, 0x9F), in_range(x1, 0xE0, 0xFC))));
         const CharStarts cs = char_starts(lead_class, carry);
-        const HalfBlock h0 = convert_half(t, x0, next0, static_cast<std::uint32_t>(cs.starts));
-        const HalfBlock h1 = convert_half(t, x1, next1, static_cast<std::uint32_t>(cs.starts >> 32));
+        const HalfBlock h0 =
+            convert_half<pair_rows>(t, x0, next0, static_cast<std::uint32_t>(cs.starts));
+        const HalfBlock h1 =
+            convert_half<pair_rows>(t, x1, next1, static_cast<std::uint32_t>(cs.starts >> 32));
 
         BlockChars c;
         c.leads = cs.leads;
         c.starts = cs.starts;
         c.rules = join(h0.rules, h1.rules);
         c.pair_rules = join(h0.pair_rules, h1.pair_rules);
-        c.marked = join(h0.marked, h1.marked);
+        c.marked = 0;
         c.two = join(h0.two, h1.two);
         c.blank = join(h0.blank, h1.blank);
-        c.blank_like = join(h0.blank_like, h1.blank_like);
+        c.blank_like = 0;
         c.stop = join(h0.stop, h1.stop);
         c.line_end = join(h0.line_end, h1.line_end);
         c.cr_lf = join(h0.cr_lf, h1.cr_lf);
-        const bool was_pending = carry.pending != 0;
-        const BlockPlan plan = plan_block(c, carry, settings);
 
+        // The kana followed by a mark, and the two-byte replacements, one at a time.
+        Patch patches[64];
+        unsigned patch_count = 0;
+        for (std::uint64_t m = join(h0.mark_after, h1.mark_after); m != 0; m &= m - 1) {
+            const unsigned p = static_cast<unsigned>(__builtin_ctzll(m));
+            const unsigned i = static_cast<unsigned>(at[p] - t.single_base);
+            const unsigned char add =
+                at[p + 1] == voiced_mark ? t.voiced_add[i] : t.semi_voiced_add[i];
+            if (add == 0) continue;
+            c.marked |= std::uint64_t{1} << p;
+            patches[patch_count++] = {p, add, 0, 0};
+        }
+        for (std::uint64_t m = join(h0.two_byte_pairs, h1.two_byte_pairs); m != 0; m &= m - 1) {
+            const unsigned p = static_cast<unsigned>(__builtin_ctzll(m));
+            const int n = at[p] == t.leads[0] ? 0 : 1;
+            const unsigned i = static_cast<unsigned>(at[p + 1] - t.trail_base);
+            const unsigned char first = t.pair_first[n][i], second = t.pair_second[n][i];
+            const std::uint64_t bit = std::uint64_t{1} << p;
+            c.two |= bit;
+            if (first == ' ' && second == ' ') c.blank_like |= bit;
+            if (first == 0x81 && (second == 0x41 || second == 0x42)) c.stop |= bit;
+            patches[patch_count++] = {p, 0, first, second};
+        }
+
+        const bool pending_before = carry.pending != 0;
+        const BlockPlan plan = plan_block(c, carry, settings);
+        unsigned char* const area = staged[filling];
         unsigned char* staged_end =
             pack_half(h0, static_cast<std::uint32_t>(plan.emit_one),
-                      static_cast<std::uint32_t>(plan.emit_two), staged);
+                      static_cast<std::uint32_t>(plan.emit_two), area);
         staged_end = pack_half(h1, static_cast<std::uint32_t>(plan.emit_one >> 32),
                                static_cast<std::uint32_t>(plan.emit_two >> 32), staged_end);
-        const auto total = static_cast<unsigned>(staged_end - staged);
+        for (unsigned n = 0; n < patch_count; ++n) {
+            const Patch& patch = patches[n];
+            if (((plan.emit_one >> patch.p) & 1) == 0) continue;  // held in a run
+            unsigned char* at_output = area + emitted_below(plan, patch.p);
+            if (patch.add != 0) {
+                at_output[1] = static_cast<unsigned char>(at_output[1] + patch.add);
+            } else {
+                at_output[0] = patch.first;
+                at_output[1] = patch.second;
+            }
+        }
 
-        const unsigned stopped = write_block(staged, total, plan, out, gap);
-        if (stopped < 64) {
-            return {{in + stopped, out, gap, true}, BlockEnd::long_run};
+        // The block before this one goes out now.
+        if (have_waiting) {
+            const auto done = write_waiting(waiting, staged[filling ^ 1], out, gap, out_limit);
+            if (done) return *done;
         }
-        in += 64;
-        if (plan.plain && !was_pending && carry.pending == 0) {
-            end = BlockEnd::plain;
-            break;
-        }
+        waiting = {plan, static_cast<unsigned>(staged_end - area), at, carry, pending_before};
+        have_waiting = true;
+        filling ^= 1;
     }
-    return {finish_blocks(in, out, gap, carry), end};
+    if (have_waiting) {
+        const auto done = write_waiting(waiting, staged[filling ^ 1], out, gap, nullptr);
+        if (done) return *done;
+        return {finish_blocks(waiting.in + 64, out, gap, waiting.carry), BlockEnd::input};
+    }
+    return {finish_blocks(in, out, gap, carry), BlockEnd::input};
+}
+
+}  // namespace
+
+COLFIT_AVX2 BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCursor cursor,
+                                            const unsigned char* in_end,
+                                            const unsigned char* in_stop,
+                                            const unsigned char* out_limit,
+                                            BlockSettings settings) {
+    switch (tables.pair_rows) {
+        case 1:
+            return convert<1>(tables, cursor, in_end, in_stop, out_limit, settings);
+        case 2:
+            return convert<2>(tables, cursor, in_end, in_stop, out_limit, settings);
+        case 3:
+            return convert<3>(tables, cursor, in_end, in_stop, out_limit, settings);
+        case 4:
+            return convert<4>(tables, cursor, in_end, in_stop, out_limit, settings);
+        case 5:
+            return convert<5>(tables, cursor, in_end, in_stop, out_limit, settings);
+        case 6:
+            return convert<6>(tables, cursor, in_end, in_stop, out_limit, settings);
+        case 7:
+            return convert<7>(tables, cursor, in_end, in_stop, out_limit, settings);
+        default:
+            return convert<8>(tables, cursor, in_end, in_stop, out_limit, settings);
+    }
 }
 
 #else
 
-BlockResult convert_blocks_avx2(BlockCursor cursor, const unsigned char*, const unsigned char*,
-                                const unsigned char*, BlockSettings) {
+BlockResult convert_blocks_avx2(const BlockTables&, BlockCursor cursor, const unsigned char*,
+                                const unsigned char*, const unsigned char*, BlockSettings) {
     return {cursor, BlockEnd::input};
 }
 

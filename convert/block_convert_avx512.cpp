@@ -19,14 +19,18 @@ struct Tables512 {
     __m512i pair_first_low[2], pair_first_high[2], pair_second_low[2], pair_second_high[2];
     __m512i single_base, trail_base, lead_a, lead_b;
     __m512i interleave_low, interleave_high;  // c0[i], c1[i] for i in 0..31 and 32..63
+    __m512i iota, blanks;                     // 0, 1, ... 63; 64 blanks
 };
 
 COLFIT_AVX512 inline __m512i load(const unsigned char* at) {
     return _mm512_loadu_si512(at);
 }
 
-COLFIT_AVX512 Tables512 load_tables() {
-    const BlockTables& t = block_tables;
+COLFIT_AVX512 inline __m512i bytes(unsigned char value) {
+    return _mm512_set1_epi8(static_cast<char>(value));
+}
+
+COLFIT_AVX512 Tables512 load_tables(const BlockTables& t) {
     Tables512 v;
     v.single_first = load(t.single_first);
     v.single_second = load(t.single_second);
@@ -51,11 +55,10 @@ COLFIT_AVX512 Tables512 load_tables() {
     }
     v.interleave_low = load(low);
     v.interleave_high = load(high);
+    for (int i = 0; i < 64; ++i) low[i] = static_cast<unsigned char>(i);
+    v.iota = load(low);
+    v.blanks = bytes(' ');
     return v;
-}
-
-COLFIT_AVX512 inline __m512i bytes(unsigned char value) {
-    return _mm512_set1_epi8(static_cast<char>(value));
 }
 
 // The entries of a 64-byte table at index (the zeroing form: GCC 12 warns about the other).
@@ -68,14 +71,27 @@ COLFIT_AVX512 inline __mmask64 in_range(__m512i x, unsigned char low, unsigned c
     return _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, bytes(low)), bytes(high - low));
 }
 
+// Writes 64 bytes of a block's output, held in two registers, from a given byte on.
+struct PieceCopy {
+    __m512i low, high, iota;
+    COLFIT_AVX512 void operator()(unsigned char* to, unsigned from) const {
+        const __m512i index = _mm512_add_epi8(iota, _mm512_set1_epi8(static_cast<char>(from)));
+        _mm512_storeu_si512(to, _mm512_permutex2var_epi8(low, index, high));
+    }
+};
+
+struct BlankFill {
+    __m512i blanks;
+    COLFIT_AVX512 void operator()(unsigned char* to) const { _mm512_storeu_si512(to, blanks); }
+};
+
 }  // namespace
 
-COLFIT_AVX512 BlockResult convert_blocks_avx512(BlockCursor cursor, const unsigned char* in_end,
+COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor, const unsigned char* in_end,
                                                 const unsigned char* in_stop,
                                                 const unsigned char* out_limit,
                                                 BlockSettings settings) {
-    const Tables512 t = load_tables();
-    alignas(64) unsigned char staged[256];
+    const Tables512 t = load_tables(tables);
 
     const unsigned char* in = cursor.in;
     unsigned char* out = cursor.out;
@@ -157,19 +173,27 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(BlockCursor cursor, const unsign
         const bool was_pending = carry.pending != 0;
         const BlockPlan plan = plan_block(c, carry, settings);
 
-        // The chosen candidates, in order, into the staging area.
+        // The chosen candidates in order: each half compressed, then the block's output as
+        // two registers, bytes 0-63 and 64-127.
         const std::uint64_t one = plan.emit_one, two = plan.emit_two;
         constexpr std::uint64_t evens = 0x5555555555555555ULL;
         const std::uint64_t low_mask = _pdep_u64(one, evens) | _pdep_u64(two, ~evens);
         const std::uint64_t high_mask = _pdep_u64(one >> 32, evens) | _pdep_u64(two >> 32, ~evens);
-        const __m512i low = _mm512_permutex2var_epi8(first, t.interleave_low, second);
-        const __m512i high = _mm512_permutex2var_epi8(first, t.interleave_high, second);
+        const __m512i low = _mm512_maskz_compress_epi8(
+            low_mask, _mm512_permutex2var_epi8(first, t.interleave_low, second));
+        const __m512i high = _mm512_maskz_compress_epi8(
+            high_mask, _mm512_permutex2var_epi8(first, t.interleave_high, second));
         const unsigned low_count = static_cast<unsigned>(__builtin_popcountll(low_mask));
-        _mm512_storeu_si512(staged, _mm512_maskz_compress_epi8(low_mask, low));
-        _mm512_storeu_si512(staged + low_count, _mm512_maskz_compress_epi8(high_mask, high));
         const unsigned total = low_count + static_cast<unsigned>(__builtin_popcountll(high_mask));
+        const __m512i shift = _mm512_sub_epi8(t.iota, _mm512_set1_epi8(static_cast<char>(low_count)));
+        const __m512i output_low = _mm512_mask_blend_epi8(
+            ~__mmask64{0} << low_count, low, lookup64(shift, high));
+        const __m512i output_high =
+            lookup64(_mm512_add_epi8(shift, bytes(64)), high);
+        const PieceCopy copy{output_low, output_high, t.iota};
+        const BlankFill blanks{t.blanks};
 
-        const unsigned stopped = write_block(staged, total, plan, out, gap);
+        const unsigned stopped = write_block(total, plan, out, gap, copy, blanks);
         if (stopped < 64) {
             return {{in + stopped, out, gap, true}, BlockEnd::long_run};
         }
@@ -184,7 +208,7 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(BlockCursor cursor, const unsign
 
 #else
 
-BlockResult convert_blocks_avx512(BlockCursor cursor, const unsigned char*, const unsigned char*,
+BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor, const unsigned char*, const unsigned char*,
                                   const unsigned char*, BlockSettings) {
     return {cursor, BlockEnd::input};
 }

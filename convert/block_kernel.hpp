@@ -13,9 +13,11 @@
 // The rules as the block converters look them up. Replacements have one or two bytes; a first
 // byte of 0 means no rule, a second byte of 0 a one-byte replacement.
 struct BlockTables {
+    bool usable;                // the rules fit the block converter
     unsigned char single_base;  // one-byte characters with rules are single_base + 0..63
     unsigned char trail_base;   // second bytes of double-byte rules are trail_base + 0..127
     unsigned char leads[2];     // the lead bytes of the double-byte rules
+    int pair_rows;              // rows of 16 second bytes that hold them, 1 to 8
     // One-byte characters, by code - single_base: the replacement's bytes, and what the voiced
     // and semi-voiced forms add to its second byte (0: there is no such form). The forms share
     // the replacement's first byte.
@@ -26,9 +28,12 @@ struct BlockTables {
     // Double-byte characters, by lead and second byte - trail_base.
     alignas(64) unsigned char pair_first[2][128];
     alignas(64) unsigned char pair_second[2][128];
+    // The same first bytes with two_byte_pair in place of those of two-byte replacements, which
+    // are rare: the AVX2 converter looks up only this table and fetches those one at a time.
+    alignas(64) unsigned char pair_short[2][128];
 };
 
-extern BlockTables block_tables;
+inline constexpr unsigned char two_byte_pair = 0xFF;
 
 inline constexpr unsigned char voiced_mark = 0xDE;
 inline constexpr unsigned char semi_voiced_mark = 0xDF;
@@ -127,58 +132,60 @@ inline BlockPlan plan_block(const BlockChars& c, BlockCarry& carry, BlockSetting
 }
 
 // Output bytes the candidates of the bytes below p write.
-inline unsigned emitted_below(const BlockPlan& plan, unsigned p) {
-    return static_cast<unsigned>(__builtin_popcountll(below(plan.emit_one, p)) +
-                                 __builtin_popcountll(below(plan.emit_two, p)));
+inline unsigned emitted_below(std::uint64_t emit_one, std::uint64_t emit_two, unsigned p) {
+    return static_cast<unsigned>(__builtin_popcountll(below(emit_one, p)) +
+                                 __builtin_popcountll(below(emit_two, p)));
 }
 
-inline void copy64(unsigned char* to, const unsigned char* from) {
-    std::memcpy(to, from, 64);
+inline unsigned emitted_below(const BlockPlan& plan, unsigned p) {
+    return emitted_below(plan.emit_one, plan.emit_two, p);
 }
 
 // Blanks a run end writes at most in a block; more leave the run to the stream converter.
 inline constexpr std::int64_t block_blanks = 64;
 
-// Writes the staged output of a block (total bytes; 64 bytes readable beyond them), with the
-// blanks of its run ends, and moves gap to the end of the block. Returns 64, or the byte of a
-// run end that needs more than block_blanks blanks: the output then stands before that
-// character and gap is the run's.
-[[gnu::always_inline]] inline unsigned write_block(const unsigned char* staged, unsigned total,
-                                                   const BlockPlan& plan, unsigned char*& out,
-                                                   std::int64_t& gap) {
-    static const unsigned char blanks[64] = {
-        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    unsigned written = 0;  // staged bytes already out
-    // gap + p - (staged bytes below p) is the gap before the character at p.
+// Writes the output of a block (total bytes) with the blanks of its run ends, and moves gap to
+// the end of the block. copy(to, from) writes 64 bytes of the block's output from byte from on,
+// blanks(to) 64 blanks. Returns 64, or the byte of a run end that needs more than block_blanks
+// blanks: the output then stands before that character and gap is the run's.
+template <typename Copy, typename Blanks>
+[[gnu::always_inline]] inline unsigned write_block(unsigned total, const BlockPlan& plan,
+                                                   unsigned char*& out_ref, std::int64_t& gap,
+                                                   const Copy& copy, const Blanks& blanks) {
+    // Kept in registers: the bytes written through out could alias out_ref and gap.
+    unsigned char* out = out_ref;
+    const std::uint64_t emit_one = plan.emit_one, emit_two = plan.emit_two;
+    const std::uint64_t line_ends = plan.line_ends;
+    unsigned written = 0;  // output bytes of the block already out
+    // base + p - (output bytes below p) is the gap before the character at p.
     std::int64_t base = gap;
     for (std::uint64_t events = plan.events; events != 0; events &= events - 1) {
         const unsigned p = static_cast<unsigned>(__builtin_ctzll(events));
-        const unsigned k = emitted_below(plan, p);
+        const unsigned k = emitted_below(emit_one, emit_two, p);
         const std::int64_t before = base + p - k;
-        const bool line_end = ((plan.line_ends >> p) & 1) != 0;
-        const std::int64_t count = line_end || before < 0 ? 0 : before;
+        // All ones at a line end, which starts the gap again from nothing; without branches,
+        // since neither the sign of the gap nor the kind of event can be predicted.
+        const std::int64_t line_end = -static_cast<std::int64_t>((line_ends >> p) & 1);
+        const std::int64_t count = before & ~(before >> 63) & ~line_end;
         // The piece before the event, then its blanks.
-        copy64(out, staged + written);
-        if (k - written > 64) copy64(out + 64, staged + written + 64);
+        copy(out, written);
+        if (k - written > 64) copy(out + 64, written + 64);
         out += k - written;
         written = k;
         if (count > block_blanks) {
+            out_ref = out;
             gap = before;
             return p;
         }
-        copy64(out, blanks);
+        blanks(out);
         out += count;
-        // A line end starts the gap again from nothing.
-        base -= line_end ? before : count;
+        base -= (before & line_end) | count;
     }
-    copy64(out, staged + written);
-    copy64(out + 64, staged + written + 64);
-    out += total - written;
+    copy(out, written);
+    copy(out + 64, written + 64);
+    out_ref = out + (total - written);
     gap = base + 64 - total;
-    if (!(plan.events & plan.line_ends) && plan.line_ends != 0) {
+    if ((plan.events & plan.line_ends) == 0 && plan.line_ends != 0) {
         // No events were kept (nothing is re-spaced); the gap still starts again at the last
         // line end.
         const unsigned p = 63 - static_cast<unsigned>(__builtin_clzll(plan.line_ends));

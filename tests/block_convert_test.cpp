@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "convert/block_convert.hpp"
+#include "convert/block_kernel.hpp"
+#include "convert/char_table.hpp"
 #include "convert/converter.hpp"
 #include "tests/convert_support.hpp"
 #include "tests/process.hpp"
@@ -45,7 +47,7 @@ std::string dense_input(std::mt19937_64& rng) {
     return s;
 }
 
-std::string convert_taking_turns(std::string_view input, SimdPath path, const ConvertFlags& flags,
+std::string convert_taking_turns(std::string_view input, SimdPath path, const BlockTables& tables, const ConvertFlags& flags,
                                  std::mt19937_64& rng) {
     std::string output;
     std::vector<unsigned char> block(1000 + converter_output_slack);
@@ -57,7 +59,7 @@ std::string convert_taking_turns(std::string_view input, SimdPath path, const Co
         if (converter.held_count == 0 && rng() % 2 == 0) {
             BlockCursor cursor{p, converter.out, converter.column_gap, converter.blank_pending};
             const unsigned char* stop = p + static_cast<std::ptrdiff_t>(rng() % 1000);
-            BlockResult r = convert_blocks(path, cursor, end, stop, converter.out_hand_at,
+            BlockResult r = convert_blocks(path, tables, cursor, end, stop, converter.out_hand_at,
                                            {flags.align, flags.punct_align});
             p = r.cursor.in;
             converter.out = r.cursor.out;
@@ -76,19 +78,20 @@ std::string convert_taking_turns(std::string_view input, SimdPath path, const Co
 }
 
 TEST(BlockConvert, MatchesReferenceTakingTurnsWithTheStreamConverter) {
-    if (!block_tables_usable()) build_block_tables();
     const char* cases_text = std::getenv("COLFIT_BLOCK_CASES");
     const std::uint64_t cases = cases_text ? std::strtoull(cases_text, nullptr, 10) : 20000;
     for (SimdPath path : {SimdPath::avx2, SimdPath::avx512}) {
         if (usable_simd_path(path) != path) continue;
         for (const ConvertFlags& flags : all_flag_combinations()) {
             UseFlags use{flags};
-            ASSERT_TRUE(build_block_tables());
+            BlockTables tables;
+            build_block_tables(tables, char_table);
+            ASSERT_TRUE(block_tables_usable(tables));
             for (std::uint64_t n = 0; n < cases; ++n) {
                 std::mt19937_64 rng(n * 31 + 7);
                 std::string input = dense_input(rng);
                 std::string expected = reference_convert(input, flags.align, flags.punct_align);
-                std::string actual = convert_taking_turns(input, path, flags, rng);
+                std::string actual = convert_taking_turns(input, path, tables, flags, rng);
                 ASSERT_EQ(expected, actual)
                     << simd_path_name(path) << " [" << describe(flags) << "] case " << n
                     << "\n  input " << show_bytes(input) << "\n  "
