@@ -12,10 +12,12 @@
 // program still starts on processors without them.
 BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCursor cursor, const unsigned char* in_end,
                                 const unsigned char* in_stop, const unsigned char* out_limit,
-                                BlockSettings settings);
+                                const ConvertSettings& settings);
 BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor, const unsigned char* in_end,
                                   const unsigned char* in_stop, const unsigned char* out_limit,
-                                  BlockSettings settings);
+                                  const ConvertSettings& settings);
+
+BlockTables block_tables[2];
 
 namespace {
 
@@ -42,10 +44,10 @@ bool fits(const OutputText& text) {
 
 // The one-byte rules: a replacement of one or two bytes; a kana's forms of two bytes that
 // differ from its replacement in the second byte only.
-bool derive_singles(BlockTables& t, const CharTable& char_table) {
+bool derive_singles(BlockTables& t, const CharTable& table) {
     int low = -1, high = -1;
     for (int b = 0; b < 256; ++b) {
-        if (char_table.kinds[1][b] != CharKind::single) continue;
+        if (table.kinds[1][b] != CharKind::single) continue;
         if (b == ' ' || b == '\n' || b == '\r') return false;
         if (low < 0) low = b;
         high = b;
@@ -54,8 +56,8 @@ bool derive_singles(BlockTables& t, const CharTable& char_table) {
     if (high - low >= 64) return false;
     t.single_base = static_cast<unsigned char>(low);
     for (int b = low; b <= high; ++b) {
-        if (char_table.kinds[1][b] != CharKind::single) continue;
-        const RuleAction& rule = char_table.rules[char_table.single_actions[b].code];
+        if (table.kinds[1][b] != CharKind::single) continue;
+        const RuleAction& rule = table.rules[table.single_actions[b].code];
         if (!fits(rule.replacement) || rule.source_width != 1 || rule.blank_like) return false;
         const int i = b - low;
         t.single_first[i] = rule.replacement.bytes[0];
@@ -75,14 +77,14 @@ bool derive_singles(BlockTables& t, const CharTable& char_table) {
 
 // The double-byte rules: under at most two lead bytes, their second bytes within 128 codes,
 // replacements of one or two bytes and no voiced forms.
-bool derive_pairs(BlockTables& t, const CharTable& char_table) {
+bool derive_pairs(BlockTables& t, const CharTable& table) {
     int leads = 0, low = 256, high = -1;
     for (int lead = 0; lead < 256; ++lead) {
-        if (char_table.kinds[1][lead] != CharKind::lead) continue;
+        if (table.kinds[1][lead] != CharKind::lead) continue;
         if (leads == 2) return false;
         t.leads[leads++] = static_cast<unsigned char>(lead);
         for (int second = 0; second < 256; ++second) {
-            if (char_table.lead_actions[lead][second].code == 0) continue;
+            if (table.lead_actions[lead][second].code == 0) continue;
             if (second < low) low = second;
             if (second > high) high = second;
         }
@@ -95,9 +97,9 @@ bool derive_pairs(BlockTables& t, const CharTable& char_table) {
     t.pair_rows = (high - low) / 16 + 1;
     for (int n = 0; n < leads; ++n) {
         for (int second = low; second <= high; ++second) {
-            const CharAction& action = char_table.lead_actions[t.leads[n]][second];
+            const CharAction& action = table.lead_actions[t.leads[n]][second];
             if (action.code == 0) continue;
-            const RuleAction& rule = char_table.rules[action.code];
+            const RuleAction& rule = table.rules[action.code];
             if (!fits(rule.replacement) || rule.source_width != 2 || rule.voiced.present ||
                 rule.semi_voiced.present)
                 return false;
@@ -155,13 +157,9 @@ void build_block_tables(BlockTables& tables, const CharTable& table) {
     tables = t;
 }
 
-bool block_tables_usable(const BlockTables& tables) {
-    return tables.usable;
-}
-
 BlockResult convert_blocks(SimdPath path, const BlockTables& tables, BlockCursor cursor, const unsigned char* in_end,
                            const unsigned char* in_stop, const unsigned char* out_limit,
-                           BlockSettings settings) {
+                           const ConvertSettings& settings) {
     if (path == SimdPath::avx512)
         return convert_blocks_avx512(tables, cursor, in_end, in_stop, out_limit, settings);
     return convert_blocks_avx2(tables, cursor, in_end, in_stop, out_limit, settings);

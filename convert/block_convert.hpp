@@ -10,6 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "convert/char_table.hpp"
+#include "convert/converter.hpp"
+
 // The instruction sets a conversion may use, from none to the widest.
 enum class SimdPath : std::uint8_t {
     scalar,  // no vector code at all
@@ -27,21 +30,37 @@ SimdPath usable_simd_path(SimdPath wanted);
 // "scalar", "avx2" or "avx512".
 const char* simd_path_name(SimdPath path);
 
-struct BlockTables;
-struct CharTable;
+// The rules as the block converters look them up. Replacements have one or two bytes; a first
+// byte of 0 means no rule, a second byte of 0 a one-byte replacement.
+struct BlockTables {
+    bool usable;                // the rules fit the block converter
+    unsigned char single_base;  // one-byte characters with rules are single_base + 0..63
+    unsigned char trail_base;   // second bytes of double-byte rules are trail_base + 0..127
+    unsigned char leads[2];     // the lead bytes of the double-byte rules
+    int pair_rows;              // rows of 16 second bytes that hold them, 1 to 8
+    // One-byte characters, by code - single_base: the replacement's bytes, and what the voiced
+    // and semi-voiced forms add to its second byte (0: there is no such form). The forms share
+    // the replacement's first byte.
+    alignas(64) unsigned char single_first[64];
+    alignas(64) unsigned char single_second[64];
+    alignas(64) unsigned char voiced_add[64];
+    alignas(64) unsigned char semi_voiced_add[64];
+    // Double-byte characters, by lead and second byte - trail_base.
+    alignas(64) unsigned char pair_first[2][128];
+    alignas(64) unsigned char pair_second[2][128];
+    // The same first bytes with two_byte_pair in place of those of two-byte replacements, which
+    // are rare: the AVX2 converter looks up only this table and fetches those one at a time.
+    alignas(64) unsigned char pair_short[2][128];
+};
 
 // Derives the block converter's tables from a converter's table. They are usable when the rules
 // fit (each character's replacement of at most two bytes and as many columns as bytes, one-byte
 // rules within 64 codes, double-byte rules under at most two lead bytes with their second bytes
 // within 128 codes); when they do not, only the stream converter runs.
 void build_block_tables(BlockTables& tables, const CharTable& table);
-bool block_tables_usable(const BlockTables& tables);
 
-// The settings a conversion runs with.
-struct BlockSettings {
-    bool align;        // runs of blanks, and the full-width space, are held back and re-spaced
-    bool punct_align;  // a run also starts behind the ideographic full stop and comma
-};
+// The block converter's view of char_tables[0] and [1].
+extern BlockTables block_tables[2];
 
 // Where a conversion stands between two characters.
 struct BlockCursor {
@@ -77,4 +96,4 @@ struct BlockResult {
 // tables must fit.
 BlockResult convert_blocks(SimdPath path, const BlockTables& tables, BlockCursor cursor, const unsigned char* in_end,
                            const unsigned char* in_stop, const unsigned char* out_limit,
-                           BlockSettings settings);
+                           const ConvertSettings& settings);

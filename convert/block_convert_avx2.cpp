@@ -224,7 +224,6 @@ struct Packed {
     unsigned total;           // its output bytes
     const unsigned char* in;  // its input
     BlockCarry carry;         // what it hands to the next block
-    bool pending_before;      // a run was pending when it began
 };
 
 struct StagedCopy {
@@ -251,11 +250,12 @@ COLFIT_AVX2 inline std::optional<BlockResult> write_waiting(const Packed& waitin
                                                             const unsigned char* staged,
                                                             unsigned char*& out, std::int64_t& gap,
                                                             const unsigned char* out_limit) {
+    unsigned char* const out_before = out;
     const unsigned stopped =
         write_block(waiting.total, waiting.plan, out, gap, StagedCopy{staged}, BlankFill{});
     if (stopped < 64) return BlockResult{{waiting.in + stopped, out, gap, true}, BlockEnd::long_run};
     BlockEnd end;
-    if (waiting.plan.plain && !waiting.pending_before && waiting.carry.pending == 0) {
+    if (copied_unchanged(waiting.plan, out - out_before, gap, waiting.carry)) {
         end = BlockEnd::plain;
     } else if (out_limit != nullptr && out > out_limit) {
         end = BlockEnd::output;
@@ -268,7 +268,7 @@ COLFIT_AVX2 inline std::optional<BlockResult> write_waiting(const Packed& waitin
 template <int pair_rows>
 COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
                                 const unsigned char* in_end, const unsigned char* in_stop,
-                                const unsigned char* out_limit, BlockSettings settings) {
+                                const unsigned char* out_limit, const ConvertSettings& settings) {
     alignas(64) unsigned char staged[2][256];
     int filling = 0;  // the staging area the next block is packed into
     Packed waiting{};
@@ -330,7 +330,6 @@ COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
             patches[patch_count++] = {p, 0, first, second};
         }
 
-        const bool pending_before = carry.pending != 0;
         const BlockPlan plan = plan_block(c, carry, settings);
         unsigned char* const area = staged[filling];
         unsigned char* staged_end =
@@ -355,7 +354,7 @@ COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
             const auto done = write_waiting(waiting, staged[filling ^ 1], out, gap, out_limit);
             if (done) return *done;
         }
-        waiting = {plan, static_cast<unsigned>(staged_end - area), at, carry, pending_before};
+        waiting = {plan, static_cast<unsigned>(staged_end - area), at, carry};
         have_waiting = true;
         filling ^= 1;
     }
@@ -373,7 +372,7 @@ COLFIT_AVX2 BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCurs
                                             const unsigned char* in_end,
                                             const unsigned char* in_stop,
                                             const unsigned char* out_limit,
-                                            BlockSettings settings) {
+                                            const ConvertSettings& settings) {
     switch (tables.pair_rows) {
         case 1:
             return convert<1>(tables, cursor, in_end, in_stop, out_limit, settings);
@@ -397,7 +396,7 @@ COLFIT_AVX2 BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCurs
 #else
 
 BlockResult convert_blocks_avx2(const BlockTables&, BlockCursor cursor, const unsigned char*,
-                                const unsigned char*, const unsigned char*, BlockSettings) {
+                                const unsigned char*, const unsigned char*, const ConvertSettings&) {
     return {cursor, BlockEnd::input};
 }
 

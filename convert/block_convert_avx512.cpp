@@ -90,7 +90,7 @@ struct BlankFill {
 COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor, const unsigned char* in_end,
                                                 const unsigned char* in_stop,
                                                 const unsigned char* out_limit,
-                                                BlockSettings settings) {
+                                                const ConvertSettings& settings) {
     const Tables512 t = load_tables(tables);
 
     const unsigned char* in = cursor.in;
@@ -170,7 +170,6 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
         c.line_end = _mm512_mask_cmpeq_epi8_mask(cs.starts, x, bytes('\n'));
         c.cr_lf = _mm512_mask_cmpeq_epi8_mask(_mm512_mask_cmpeq_epi8_mask(cs.starts, x, bytes('\r')),
                                               next, bytes('\n'));
-        const bool was_pending = carry.pending != 0;
         const BlockPlan plan = plan_block(c, carry, settings);
 
         // The chosen candidates in order: each half compressed, then the block's output as
@@ -187,18 +186,19 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
         const unsigned total = low_count + static_cast<unsigned>(__builtin_popcountll(high_mask));
         const __m512i shift = _mm512_sub_epi8(t.iota, _mm512_set1_epi8(static_cast<char>(low_count)));
         const __m512i output_low = _mm512_mask_blend_epi8(
-            ~__mmask64{0} << low_count, low, lookup64(shift, high));
+            low_count < 64 ? ~__mmask64{0} << low_count : 0, low, lookup64(shift, high));
         const __m512i output_high =
             lookup64(_mm512_add_epi8(shift, bytes(64)), high);
         const PieceCopy copy{output_low, output_high, t.iota};
         const BlankFill blanks{t.blanks};
 
+        unsigned char* const out_before = out;
         const unsigned stopped = write_block(total, plan, out, gap, copy, blanks);
         if (stopped < 64) {
             return {{in + stopped, out, gap, true}, BlockEnd::long_run};
         }
         in += 64;
-        if (plan.plain && !was_pending && carry.pending == 0) {
+        if (copied_unchanged(plan, out - out_before, gap, carry)) {
             end = BlockEnd::plain;
             break;
         }
@@ -209,7 +209,7 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
 #else
 
 BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor, const unsigned char*, const unsigned char*,
-                                  const unsigned char*, BlockSettings) {
+                                  const unsigned char*, const ConvertSettings&) {
     return {cursor, BlockEnd::input};
 }
 

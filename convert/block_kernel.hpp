@@ -10,29 +10,6 @@
 
 #include "convert/block_convert.hpp"
 
-// The rules as the block converters look them up. Replacements have one or two bytes; a first
-// byte of 0 means no rule, a second byte of 0 a one-byte replacement.
-struct BlockTables {
-    bool usable;                // the rules fit the block converter
-    unsigned char single_base;  // one-byte characters with rules are single_base + 0..63
-    unsigned char trail_base;   // second bytes of double-byte rules are trail_base + 0..127
-    unsigned char leads[2];     // the lead bytes of the double-byte rules
-    int pair_rows;              // rows of 16 second bytes that hold them, 1 to 8
-    // One-byte characters, by code - single_base: the replacement's bytes, and what the voiced
-    // and semi-voiced forms add to its second byte (0: there is no such form). The forms share
-    // the replacement's first byte.
-    alignas(64) unsigned char single_first[64];
-    alignas(64) unsigned char single_second[64];
-    alignas(64) unsigned char voiced_add[64];
-    alignas(64) unsigned char semi_voiced_add[64];
-    // Double-byte characters, by lead and second byte - trail_base.
-    alignas(64) unsigned char pair_first[2][128];
-    alignas(64) unsigned char pair_second[2][128];
-    // The same first bytes with two_byte_pair in place of those of two-byte replacements, which
-    // are rare: the AVX2 converter looks up only this table and fetches those one at a time.
-    alignas(64) unsigned char pair_short[2][128];
-};
-
 inline constexpr unsigned char two_byte_pair = 0xFF;
 
 inline constexpr unsigned char voiced_mark = 0xDE;
@@ -96,10 +73,10 @@ struct BlockPlan {
     std::uint64_t emit_two;   // bytes that write their second candidate too
     std::uint64_t events;     // run ends and line ends, in input order
     std::uint64_t line_ends;  // the line ends among them
-    bool plain;               // the block writes exactly its input and has no events
+    bool plain;               // no character has a rule
 };
 
-inline BlockPlan plan_block(const BlockChars& c, BlockCarry& carry, BlockSettings settings) {
+inline BlockPlan plan_block(const BlockChars& c, BlockCarry& carry, const ConvertSettings& settings) {
     BlockPlan plan;
     const std::uint64_t held = settings.align ? c.blank | c.blank_like : 0;  // extend a run
     const std::uint64_t holding = held | (settings.punct_align ? c.stop : 0);
@@ -121,7 +98,7 @@ inline BlockPlan plan_block(const BlockChars& c, BlockCarry& carry, BlockSetting
         plan.events = 0;
     }
     plan.line_ends = line_ends;
-    plan.plain = (c.rules | held | plan.events) == 0;
+    plan.plain = c.rules == 0;
 
     carry.trail = c.leads >> 63;
     carry.rule_trail = c.pair_rules >> 63;
@@ -192,6 +169,13 @@ template <typename Copy, typename Blanks>
         gap = static_cast<std::int64_t>(emitted_below(plan, p)) - p + 64 - total;
     }
     return 64;
+}
+
+// Whether a block wrote exactly its input and leaves the columns agreeing with no run pending:
+// the plain-text kernel may take over after it.
+inline bool copied_unchanged(const BlockPlan& plan, std::ptrdiff_t written, std::int64_t gap,
+                             const BlockCarry& carry) {
+    return plan.plain && written == 64 && gap == 0 && carry.pending == 0 && carry.trail == 0;
 }
 
 // Ends a call of whole blocks at in, where the carry says what byte 0 of the next block is:

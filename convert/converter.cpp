@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "convert/block_convert.hpp"
 #include "convert/char_table.hpp"
 #include "convert/plain_scan.hpp"
 
@@ -311,6 +312,22 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
             continue;
         }
 
+        // Dense text goes by blocks through the block converter, until a block comes out
+        // unchanged and the kernel may take over again.
+        if (c.use_blocks && left >= block_window) {
+            const ConvertSettings settings{s.align, s.punct, true};
+            BlockResult r = convert_blocks(c.simd, *c.blocks,
+                                           {cur.p, cur.out, cur.gap, false}, end, end, hand_at,
+                                           settings);
+            cur.p = r.cursor.in;
+            cur.out = r.cursor.out;
+            cur.gap = r.cursor.gap;
+            pending = r.cursor.blank_pending;
+            scan_from = cur.p;
+            stretch = min_stretch;
+            continue;
+        }
+
         // Other text character by character, in batches while there are bytes enough.
         if (left >= 3) {
             std::ptrdiff_t batch = std::min(left - 2, batch_bytes);
@@ -363,6 +380,7 @@ std::span<const unsigned char> finish_held(Converter& c, std::span<const unsigne
 void prepare_conversion(bool wide_paren) {
     build_char_table(char_tables[wide_paren]);
     build_plain_scan(plain_scans[wide_paren], char_tables[wide_paren]);
+    build_block_tables(block_tables[wide_paren], char_tables[wide_paren]);
 }
 
 void converter_start(Converter& c, const ConvertSettings& settings, std::span<unsigned char> block,
@@ -374,12 +392,19 @@ void converter_start(Converter& c, const ConvertSettings& settings, std::span<un
     c.punct_align = settings.punct_align;
     c.table = &char_tables[settings.wide_paren];
     c.scan = &plain_scans[settings.wide_paren];
-    c.use_block_scan = c.scan->usable;
+    c.blocks = &block_tables[settings.wide_paren];
+    converter_use_simd(c, detected_simd_path());
     c.out_begin = block.data();
     c.out = block.data();
     c.block_size = block.size() - converter_output_slack;
     c.out_hand_at = c.out_begin + c.block_size;
     c.sink = sink;
+}
+
+void converter_use_simd(Converter& c, SimdPath path) {
+    c.simd = usable_simd_path(path);
+    c.use_block_scan = c.scan->usable && c.simd != SimdPath::scalar;
+    c.use_blocks = c.blocks->usable && c.simd != SimdPath::scalar;
 }
 
 void converter_feed(Converter& c, std::span<const unsigned char> chunk) {

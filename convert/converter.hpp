@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <span>
 
+struct BlockTables;
 struct CharTable;
 struct PlainScan;
+enum class SimdPath : std::uint8_t;
 
 // What a conversion is asked to do; the driver fills it from the option flags.
 struct ConvertSettings {
@@ -46,9 +48,12 @@ struct Converter {
     // Settings of the stream, fixed when it starts.
     bool align;              // settings.align
     bool punct_align;        // settings.punct_align
-    bool use_block_scan;     // skip runs of plain characters a block at a time
-    const CharTable* table;  // the lookup for settings.wide_paren
-    const PlainScan* scan;   // the block kernel's view of it
+    bool use_block_scan;       // skip runs of plain characters a block at a time
+    bool use_blocks;           // convert dense text 64 bytes at a time
+    SimdPath simd;             // the instructions those may use
+    const CharTable* table;    // the lookup for settings.wide_paren
+    const PlainScan* scan;     // the block kernel's view of it
+    const BlockTables* blocks;  // the block converter's view of it
 
     // The output block and where it goes.
     unsigned char* out_begin;    // start of the block
@@ -64,6 +69,9 @@ struct Converter {
 // them may run at once.
 void converter_start(Converter& converter, const ConvertSettings& settings,
                      std::span<unsigned char> block, ConvertSink sink);
+
+// Has the converter use at most the instructions of path (and the processor's), from now on.
+void converter_use_simd(Converter& converter, SimdPath path);
 
 // Converts the next chunk of the input.
 void converter_feed(Converter& converter, std::span<const unsigned char> chunk);

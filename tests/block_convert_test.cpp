@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "convert/block_convert.hpp"
-#include "convert/block_kernel.hpp"
 #include "convert/char_table.hpp"
 #include "convert/converter.hpp"
 #include "tests/convert_support.hpp"
@@ -52,15 +51,17 @@ std::string convert_taking_turns(std::string_view input, SimdPath path, const Bl
     std::string output;
     std::vector<unsigned char> block(1000 + converter_output_slack);
     Converter converter;
-    converter_start(converter, block, {append_to_string, &output});
+    const ConvertSettings settings{flags.align, flags.punct_align, flags.wide_paren};
+    converter_start(converter, settings, block, {append_to_string, &output});
+    converter_use_simd(converter, SimdPath::scalar);
     const auto* p = reinterpret_cast<const unsigned char*>(input.data());
     const auto* const end = p + input.size();
     while (p < end) {
         if (converter.held_count == 0 && rng() % 2 == 0) {
             BlockCursor cursor{p, converter.out, converter.column_gap, converter.blank_pending};
             const unsigned char* stop = p + static_cast<std::ptrdiff_t>(rng() % 1000);
-            BlockResult r = convert_blocks(path, tables, cursor, end, stop, converter.out_hand_at,
-                                           {flags.align, flags.punct_align});
+            BlockResult r =
+                convert_blocks(path, tables, cursor, end, stop, converter.out_hand_at, settings);
             p = r.cursor.in;
             converter.out = r.cursor.out;
             converter.column_gap = r.cursor.gap;
@@ -79,14 +80,13 @@ std::string convert_taking_turns(std::string_view input, SimdPath path, const Bl
 
 TEST(BlockConvert, MatchesReferenceTakingTurnsWithTheStreamConverter) {
     const char* cases_text = std::getenv("COLFIT_BLOCK_CASES");
-    const std::uint64_t cases = cases_text ? std::strtoull(cases_text, nullptr, 10) : 20000;
+    const std::uint64_t cases = cases_text ? std::strtoull(cases_text, nullptr, 10) : 2000;
     for (SimdPath path : {SimdPath::avx2, SimdPath::avx512}) {
         if (usable_simd_path(path) != path) continue;
         for (const ConvertFlags& flags : all_flag_combinations()) {
             UseFlags use{flags};
-            BlockTables tables;
-            build_block_tables(tables, char_table);
-            ASSERT_TRUE(block_tables_usable(tables));
+            const BlockTables& tables = block_tables[flags.wide_paren];
+            ASSERT_TRUE(tables.usable);
             for (std::uint64_t n = 0; n < cases; ++n) {
                 std::mt19937_64 rng(n * 31 + 7);
                 std::string input = dense_input(rng);

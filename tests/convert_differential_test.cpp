@@ -223,10 +223,13 @@ std::string describe(const FeedPlan& plan) {
     return text;
 }
 
+// Each input goes through one of the processor's paths (scalar, AVX2, AVX-512), whole and fed
+// in chunks; the paths take turns so that every flag combination meets every path.
 TEST(ConvertDifferential, ProductionMatchesReferenceOnRandomInputs) {
     const std::uint64_t total = env_number("COLFIT_DIFF_CASES", 20000);
     const std::uint64_t seed = env_number("COLFIT_DIFF_SEED", 2024);
     const auto combinations = all_flag_combinations();
+    const auto paths = usable_simd_paths();
     std::uint64_t checked = 0;
     for (std::size_t k = 0; k < combinations.size(); ++k) {
         const ConvertFlags& flags = combinations[k];
@@ -235,12 +238,14 @@ TEST(ConvertDifferential, ProductionMatchesReferenceOnRandomInputs) {
             std::mt19937_64 rng(seed * 1000003 + n);
             std::string input = InputMaker(rng()).make();
             FeedPlan plan = make_plan(rng);
+            plan.simd = paths[(n / combinations.size()) % paths.size()];
             std::string expected = reference_convert(input, flags.align, flags.punct_align);
-            std::string whole = convert_in_memory(input);
+            std::string whole = convert_in_memory(input, {.simd = plan.simd});
             std::string fed = convert_in_memory(input, plan);
             if (whole != expected || fed != expected) {
                 const std::string& actual = whole != expected ? whole : fed;
-                FAIL() << "case " << n << " of seed " << seed << " [" << describe(flags) << "] "
+                FAIL() << "case " << n << " of seed " << seed << " [" << describe(flags) << ", "
+                       << simd_path_name(plan.simd) << "] "
                        << (whole != expected ? "whole input" : describe(plan)) << "\n  input "
                        << show_bytes(input) << "\n  " << first_difference(expected, actual);
             }
@@ -249,6 +254,32 @@ TEST(ConvertDifferential, ProductionMatchesReferenceOnRandomInputs) {
     }
     EXPECT_EQ(checked, total);
     RecordProperty("inputs", std::to_string(checked));
+}
+
+// Every pair of bytes at the end of a block of dense text (bytes 62 to 65 of the input), so
+// that the block converters meet each one where a block ends and the next begins.
+TEST(ConvertDifferential, EveryPairOfBytesAtABlockEnd) {
+    const std::string dense = "\x82\x60\xB6 \x81\x40\xCA\xDF\x82\x81  \xB3\x82\x4F\xA1 ";
+    const std::string after = "\xDE\x82\x60  \x82\x61\r\n\xB6\xDE" + std::string(60, 'x');
+    for (const ConvertFlags& flags : {ConvertFlags{}, ConvertFlags{false, true, false},
+                                      ConvertFlags{true, true, true}}) {
+        UseFlags use{flags};
+        for (SimdPath path : usable_simd_paths()) {
+            for (int pair = 0; pair < 65536; ++pair) {
+                std::string input;
+                while (input.size() < 62) input += dense;
+                input.resize(62 + static_cast<std::size_t>(pair % 4));
+                input += static_cast<char>(pair >> 8);
+                input += static_cast<char>(pair & 0xFF);
+                input += after;
+                std::string expected = reference_convert(input, flags.align, flags.punct_align);
+                std::string actual = convert_in_memory(input, {.simd = path});
+                ASSERT_EQ(actual, expected) << "input " << show_bytes(input) << " ["
+                                            << describe(flags) << ", " << simd_path_name(path)
+                                            << "]\n  " << first_difference(expected, actual);
+            }
+        }
+    }
 }
 
 // Every pair of bytes, in a few surroundings that matter: after text that has put the output

@@ -67,6 +67,7 @@ std::string convert_in_memory(std::string_view input, const FeedPlan& plan) {
     const ConvertSettings settings{current_flags.align, current_flags.punct_align,
                                    current_flags.wide_paren};
     converter_start(converter, settings, block, {append_to_string, &output});
+    converter_use_simd(converter, plan.simd);
     converter.use_block_scan = converter.use_block_scan && plan.block_scan;
 
     auto bytes = std::span(reinterpret_cast<const unsigned char*>(input.data()), input.size());
@@ -84,6 +85,14 @@ std::string convert_in_memory(std::string_view input, const FeedPlan& plan) {
     }
     converter_finish(converter);
     return output;
+}
+
+std::vector<SimdPath> usable_simd_paths() {
+    std::vector<SimdPath> paths;
+    for (SimdPath path : {SimdPath::scalar, SimdPath::avx2, SimdPath::avx512}) {
+        if (usable_simd_path(path) == path) paths.push_back(path);
+    }
+    return paths;
 }
 
 std::string first_difference(std::string_view expected, std::string_view actual) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/block_convert.hpp"
+
 struct ConvertFlags {
     bool align = true;         // opt_align
     bool punct_align = false;  // opt_punct_align
@@ -36,12 +38,16 @@ class UseFlags {
 struct FeedPlan {
     std::vector<std::size_t> chunk_sizes;  // sizes of the chunks fed, repeated; empty: all at once
     bool block_scan = true;                // let the block kernel run (when the processor has it)
+    SimdPath simd = SimdPath::avx512;      // the widest instructions used, if the processor has them
     std::size_t output_block = 65536;      // bytes handed to the sink at a time
     bool flush_each_chunk = false;         // hand the output over after every chunk
 };
 
 // Converts input as one stream with the production converter under the current flags.
 std::string convert_in_memory(std::string_view input, const FeedPlan& plan = {});
+
+// The paths this processor runs, each once: scalar always.
+std::vector<SimdPath> usable_simd_paths();
 
 // Where two outputs part, with the bytes around that point, for failure messages.
 std::string first_difference(std::string_view expected, std::string_view actual);
