@@ -10,12 +10,12 @@
 
 // The vector files; each is compiled for its instruction set by target attributes, so the
 // program still starts on processors without them.
-BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCursor cursor, const unsigned char* in_end,
-                                const unsigned char* in_stop, const unsigned char* out_limit,
-                                const ConvertSettings& settings);
-BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor, const unsigned char* in_end,
-                                  const unsigned char* in_stop, const unsigned char* out_limit,
-                                  const ConvertSettings& settings);
+BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCursor cursor,
+                                const unsigned char* in_end, const unsigned char* in_stop,
+                                const unsigned char* out_limit, const ConvertSettings& settings);
+BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor,
+                                  const unsigned char* in_end, const unsigned char* in_stop,
+                                  const unsigned char* out_limit, const ConvertSettings& settings);
 
 BlockTables block_tables[2];
 
@@ -157,9 +157,9 @@ void build_block_tables(BlockTables& tables, const CharTable& table) {
     tables = t;
 }
 
-BlockResult convert_blocks(SimdPath path, const BlockTables& tables, BlockCursor cursor, const unsigned char* in_end,
-                           const unsigned char* in_stop, const unsigned char* out_limit,
-                           const ConvertSettings& settings) {
+BlockResult convert_blocks(SimdPath path, const BlockTables& tables, BlockCursor cursor,
+                           const unsigned char* in_end, const unsigned char* in_stop,
+                           const unsigned char* out_limit, const ConvertSettings& settings) {
     if (path == SimdPath::avx512)
         return convert_blocks_avx512(tables, cursor, in_end, in_stop, out_limit, settings);
     return convert_blocks_avx2(tables, cursor, in_end, in_stop, out_limit, settings);

@@ -71,10 +71,10 @@ COLFIT_AVX2 inline __m256i is_zero(__m256i v) {
 
 // 32 mask bits as 32 bytes of 0 or 0xFF.
 COLFIT_AVX2 inline __m256i expand(std::uint32_t mask) {
-    const __m256i spread = _mm256_shuffle_epi8(
-        _mm256_set1_epi32(static_cast<int>(mask)),
-        _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3,
-                         3, 3, 3, 3, 3, 3, 3));
+    const __m256i spread =
+        _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(mask)),
+                            _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2,
+                                             2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
     const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ULL));
     return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
 }
@@ -90,14 +90,14 @@ struct RowChoice {
 };
 
 COLFIT_AVX2 inline RowChoice row_choice(__m256i index) {
-    return {{_mm256_slli_epi16(index, 3), _mm256_slli_epi16(index, 2),
-             _mm256_slli_epi16(index, 1)}};
+    return {
+        {_mm256_slli_epi16(index, 3), _mm256_slli_epi16(index, 2), _mm256_slli_epi16(index, 1)}};
 }
 
 // The entries of a table at index, from its rows first .. first + 2^level - 1 that exist (the
 // table has rows rows): one shuffle a row, one blend a pair of rows.
 template <int level, int first, int rows>
-COLFIT_AVX2 [[gnu::always_inline]] inline __m256i lookup(const unsigned char* table, __m256i index,
+[[gnu::always_inline]] COLFIT_AVX2 inline __m256i lookup(const unsigned char* table, __m256i index,
                                                          const RowChoice& choice) {
     if constexpr (level == 0) {
         const __m256i row = _mm256_broadcastsi128_si256(
@@ -126,7 +126,7 @@ struct HalfBlock {
 };
 
 template <int pair_rows>
-COLFIT_AVX2 [[gnu::always_inline]] inline HalfBlock convert_half(const BlockTables& t, __m256i x,
+[[gnu::always_inline]] COLFIT_AVX2 inline HalfBlock convert_half(const BlockTables& t, __m256i x,
                                                                  __m256i next,
                                                                  std::uint32_t starts) {
     const __m256i at_start = expand(starts);
@@ -161,7 +161,8 @@ COLFIT_AVX2 [[gnu::always_inline]] inline HalfBlock convert_half(const BlockTabl
 
     h.rules = bits(rule);
     h.pair_rules = bits(pair_rule);
-    h.mark_after = bits(_mm256_and_si256(single_rule, in_range(next, voiced_mark, semi_voiced_mark)));
+    h.mark_after =
+        bits(_mm256_and_si256(single_rule, in_range(next, voiced_mark, semi_voiced_mark)));
     h.two_byte_pairs = bits(_mm256_cmpeq_epi8(p_first, bytes(two_byte_pair))) & h.pair_rules;
     h.two = ~bits(is_zero(h.second));
     h.blank = bits(_mm256_cmpeq_epi8(x, bytes(' '))) & starts;
@@ -186,8 +187,8 @@ COLFIT_AVX2 inline unsigned char* pack8(__m128i candidates, std::uint16_t chosen
     std::memcpy(&low_shuffle, compress_tables.low[low], 8);
     std::memcpy(&high_shuffle, compress_tables.high[high], 8);
     const __m128i packed = _mm_shuffle_epi8(
-        candidates, _mm_set_epi64x(static_cast<long long>(high_shuffle),
-                                   static_cast<long long>(low_shuffle)));
+        candidates,
+        _mm_set_epi64x(static_cast<long long>(high_shuffle), static_cast<long long>(low_shuffle)));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(staged), packed);
     staged += __builtin_popcount(low);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(staged), _mm_unpackhi_epi64(packed, packed));
@@ -253,7 +254,8 @@ COLFIT_AVX2 inline std::optional<BlockResult> write_waiting(const Packed& waitin
     unsigned char* const out_before = out;
     const unsigned stopped =
         write_block(waiting.total, waiting.plan, out, gap, StagedCopy{staged}, BlankFill{});
-    if (stopped < 64) return BlockResult{{waiting.in + stopped, out, gap, true}, BlockEnd::long_run};
+    if (stopped < 64)
+        return BlockResult{{waiting.in + stopped, out, gap, true}, BlockEnd::long_run};
     BlockEnd end;
     if (copied_unchanged(waiting.plan, out - out_before, gap, waiting.carry)) {
         end = BlockEnd::plain;
@@ -332,9 +334,8 @@ COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
 
         const BlockPlan plan = plan_block(c, carry, settings);
         unsigned char* const area = staged[filling];
-        unsigned char* staged_end =
-            pack_half(h0, static_cast<std::uint32_t>(plan.emit_one),
-                      static_cast<std::uint32_t>(plan.emit_two), area);
+        unsigned char* staged_end = pack_half(h0, static_cast<std::uint32_t>(plan.emit_one),
+                                              static_cast<std::uint32_t>(plan.emit_two), area);
         staged_end = pack_half(h1, static_cast<std::uint32_t>(plan.emit_one >> 32),
                                static_cast<std::uint32_t>(plan.emit_two >> 32), staged_end);
         for (unsigned n = 0; n < patch_count; ++n) {
@@ -396,7 +397,8 @@ COLFIT_AVX2 BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCurs
 #else
 
 BlockResult convert_blocks_avx2(const BlockTables&, BlockCursor cursor, const unsigned char*,
-                                const unsigned char*, const unsigned char*, const ConvertSettings&) {
+                                const unsigned char*, const unsigned char*,
+                                const ConvertSettings&) {
     return {cursor, BlockEnd::input};
 }
 

@@ -8,9 +8,10 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
-#define COLFIT_AVX512                                                                      \
-    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt," \
-                          "popcnt")))
+#define COLFIT_AVX512                                                             \
+    __attribute__((                                                               \
+        target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt," \
+               "popcnt")))
 
 namespace {
 
@@ -87,7 +88,8 @@ struct BlankFill {
 
 }  // namespace
 
-COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor, const unsigned char* in_end,
+COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor,
+                                                const unsigned char* in_end,
                                                 const unsigned char* in_stop,
                                                 const unsigned char* out_limit,
                                                 const ConvertSettings& settings) {
@@ -120,12 +122,10 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
         const __m512i semi_add = lookup64(single_index, t.semi_voiced_add);
         const __mmask64 kana = _mm512_mask_test_epi8_mask(
             single_rules, _mm512_or_si512(voiced_add, semi_add), _mm512_set1_epi8(-1));
-        const __mmask64 voiced =
-            _mm512_mask_cmpeq_epi8_mask(_mm512_mask_test_epi8_mask(kana, voiced_add, voiced_add),
-                                        next, bytes(voiced_mark));
-        const __mmask64 semi_voiced =
-            _mm512_mask_cmpeq_epi8_mask(_mm512_mask_test_epi8_mask(kana, semi_add, semi_add), next,
-                                        bytes(semi_voiced_mark));
+        const __mmask64 voiced = _mm512_mask_cmpeq_epi8_mask(
+            _mm512_mask_test_epi8_mask(kana, voiced_add, voiced_add), next, bytes(voiced_mark));
+        const __mmask64 semi_voiced = _mm512_mask_cmpeq_epi8_mask(
+            _mm512_mask_test_epi8_mask(kana, semi_add, semi_add), next, bytes(semi_voiced_mark));
         s_second = _mm512_mask_add_epi8(s_second, voiced, s_second, voiced_add);
         s_second = _mm512_mask_add_epi8(s_second, semi_voiced, s_second, semi_add);
 
@@ -134,10 +134,10 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
         const __mmask64 pair_window =
             _mm512_mask_cmple_epu8_mask(cs.leads, trail_index, bytes(127));
         const __mmask64 lead_b = _mm512_mask_cmpeq_epi8_mask(pair_window, x, t.lead_b);
-        const __mmask64 lead_ab =
-            _mm512_mask_cmpeq_epi8_mask(pair_window, x, t.lead_a) | lead_b;
+        const __mmask64 lead_ab = _mm512_mask_cmpeq_epi8_mask(pair_window, x, t.lead_a) | lead_b;
         const __m512i p_first = _mm512_mask_blend_epi8(
-            lead_b, _mm512_permutex2var_epi8(t.pair_first_low[0], trail_index, t.pair_first_high[0]),
+            lead_b,
+            _mm512_permutex2var_epi8(t.pair_first_low[0], trail_index, t.pair_first_high[0]),
             _mm512_permutex2var_epi8(t.pair_first_low[1], trail_index, t.pair_first_high[1]));
         const __m512i p_second = _mm512_mask_blend_epi8(
             lead_b,
@@ -147,9 +147,8 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
 
         // Two candidate bytes for every byte: its own and nothing, or its rule's text.
         const __mmask64 rules = single_rules | pair_rules;
-        const __m512i first =
-            _mm512_mask_blend_epi8(pair_rules, _mm512_mask_blend_epi8(single_rules, x, s_first),
-                                   p_first);
+        const __m512i first = _mm512_mask_blend_epi8(
+            pair_rules, _mm512_mask_blend_epi8(single_rules, x, s_first), p_first);
         const __m512i second = _mm512_mask_blend_epi8(
             pair_rules, _mm512_maskz_mov_epi8(single_rules, s_second), p_second);
 
@@ -168,8 +167,8 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
         c.stop = _mm512_mask_cmpeq_epi8_mask(cs.starts & ~kana, first, bytes(0x81)) &
                  in_range(written_second, 0x41, 0x42);
         c.line_end = _mm512_mask_cmpeq_epi8_mask(cs.starts, x, bytes('\n'));
-        c.cr_lf = _mm512_mask_cmpeq_epi8_mask(_mm512_mask_cmpeq_epi8_mask(cs.starts, x, bytes('\r')),
-                                              next, bytes('\n'));
+        c.cr_lf = _mm512_mask_cmpeq_epi8_mask(
+            _mm512_mask_cmpeq_epi8_mask(cs.starts, x, bytes('\r')), next, bytes('\n'));
         const BlockPlan plan = plan_block(c, carry, settings);
 
         // The chosen candidates in order: each half compressed, then the block's output as
@@ -184,11 +183,11 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
             high_mask, _mm512_permutex2var_epi8(first, t.interleave_high, second));
         const unsigned low_count = static_cast<unsigned>(__builtin_popcountll(low_mask));
         const unsigned total = low_count + static_cast<unsigned>(__builtin_popcountll(high_mask));
-        const __m512i shift = _mm512_sub_epi8(t.iota, _mm512_set1_epi8(static_cast<char>(low_count)));
+        const __m512i shift =
+            _mm512_sub_epi8(t.iota, _mm512_set1_epi8(static_cast<char>(low_count)));
         const __m512i output_low = _mm512_mask_blend_epi8(
             low_count < 64 ? ~__mmask64{0} << low_count : 0, low, lookup64(shift, high));
-        const __m512i output_high =
-            lookup64(_mm512_add_epi8(shift, bytes(64)), high);
+        const __m512i output_high = lookup64(_mm512_add_epi8(shift, bytes(64)), high);
         const PieceCopy copy{output_low, output_high, t.iota};
         const BlankFill blanks{t.blanks};
 
@@ -208,8 +207,9 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
 
 #else
 
-BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor, const unsigned char*, const unsigned char*,
-                                  const unsigned char*, const ConvertSettings&) {
+BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor,
+                                  const unsigned char*, const unsigned char*, const unsigned char*,
+                                  const ConvertSettings&) {
     return {cursor, BlockEnd::input};
 }
 

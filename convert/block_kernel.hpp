@@ -76,7 +76,8 @@ struct BlockPlan {
     bool plain;               // no character has a rule
 };
 
-inline BlockPlan plan_block(const BlockChars& c, BlockCarry& carry, const ConvertSettings& settings) {
+inline BlockPlan plan_block(const BlockChars& c, BlockCarry& carry,
+                            const ConvertSettings& settings) {
     BlockPlan plan;
     const std::uint64_t held = settings.align ? c.blank | c.blank_like : 0;  // extend a run
     const std::uint64_t holding = held | (settings.punct_align ? c.stop : 0);
@@ -88,7 +89,8 @@ inline BlockPlan plan_block(const BlockChars& c, BlockCarry& carry, const Conver
     // A run is pending before a character when the one before it holds back a run; it ends at
     // the first character that neither extends it nor ends the line.
     const std::uint64_t holding_pairs = holding & c.leads;
-    const std::uint64_t ends_holding = (holding & ~c.leads) | (holding_pairs << 1) | carry.holds_run;
+    const std::uint64_t ends_holding =
+        (holding & ~c.leads) | (holding_pairs << 1) | carry.holds_run;
     const std::uint64_t pending = ((ends_holding << 1) | carry.pending) & c.starts;
     const std::uint64_t line_ends = c.line_end & c.starts;
     const std::uint64_t run_ends = pending & ~held & ~line_ends & ~c.cr_lf & ~taken_marks;

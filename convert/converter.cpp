@@ -312,13 +312,12 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
             continue;
         }
 
-        // Dense text goes by blocks through the block converter, until a block comes out
-        // unchanged and the kernel may take over again.
-        if (c.use_blocks && left >= block_window) {
+        // Dense text, where the kernel stopped soon, goes by blocks through the block
+        // converter until a block comes out unchanged and the kernel may take over again.
+        if (c.use_blocks && left >= block_window && (!scan || scan_from > cur.p + 1)) {
             const ConvertSettings settings{s.align, s.punct, true};
-            BlockResult r = convert_blocks(c.simd, *c.blocks,
-                                           {cur.p, cur.out, cur.gap, false}, end, end, hand_at,
-                                           settings);
+            BlockResult r = convert_blocks(c.simd, *c.blocks, {cur.p, cur.out, cur.gap, false}, end,
+                                           end, hand_at, settings);
             cur.p = r.cursor.in;
             cur.out = r.cursor.out;
             cur.gap = r.cursor.gap;

@@ -46,13 +46,13 @@ struct Converter {
     unsigned char held[2];    // those bytes
 
     // Settings of the stream, fixed when it starts.
-    bool align;              // settings.align
-    bool punct_align;        // settings.punct_align
-    bool use_block_scan;       // skip runs of plain characters a block at a time
-    bool use_blocks;           // convert dense text 64 bytes at a time
-    SimdPath simd;             // the instructions those may use
-    const CharTable* table;    // the lookup for settings.wide_paren
-    const PlainScan* scan;     // the block kernel's view of it
+    bool align;                 // settings.align
+    bool punct_align;           // settings.punct_align
+    bool use_block_scan;        // skip runs of plain characters a block at a time
+    bool use_blocks;            // convert dense text 64 bytes at a time
+    SimdPath simd;              // the instructions those may use
+    const CharTable* table;     // the lookup for settings.wide_paren
+    const PlainScan* scan;      // the block kernel's view of it
     const BlockTables* blocks;  // the block converter's view of it
 
     // The output block and where it goes.

@@ -183,11 +183,15 @@ template <bool columns_agree>
 COLFIT_AVX2 ScanStop scan_blocks(const PlainScan& scan, const unsigned char* in,
                                  const unsigned char* in_end, unsigned char* out,
                                  const unsigned char* out_limit, bool align, bool punct) {
+    // A run of blanks started behind a full stop or comma while the columns agree writes no
+    // blanks when it ends, and goes on or is dropped exactly as one that starts later: the
+    // full stop and comma are plain then.
+    const bool stops = punct && !columns_agree;
     KernelConstants k;
     k.trails_a = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan.trails[punct][0])));
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan.trails[stops][0])));
     k.trails_b = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan.trails[punct][1])));
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan.trails[stops][1])));
     k.bit_of = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4,
                                 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
     k.lead_a = _mm256_set1_epi8(static_cast<char>(scan.leads[0]));

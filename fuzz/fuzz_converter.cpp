@@ -9,6 +9,8 @@
 //   byte 1, bits 0-2  how many chunk sizes follow; the text is fed in chunks of those sizes in
 //                     turn (0 stands for 256), each in a heap buffer of exactly its size, so
 //                     that a read past a chunk is caught; with none it goes in whole
+//           bits 3-4  the instructions used: the processor's widest, none, AVX2 or AVX-512
+//                     (each lowered to what the processor has)
 // Property: every output byte is what the reference converter writes for the whole text, for
 // every flag combination, however the text is cut into chunks and the output into blocks.
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/block_convert.hpp"
 #include "convert/convert_stream.hpp"
 #include "convert/converter.hpp"
 #include "convert/rule_index.hpp"
@@ -44,6 +47,8 @@ void append_output(void* context, const unsigned char* bytes, std::size_t count)
 }
 
 constexpr std::size_t output_blocks[8] = {1, 2, 3, 17, 64, 1000, 4096, 65536};
+constexpr SimdPath simd_paths[4] = {SimdPath::avx512, SimdPath::scalar, SimdPath::avx2,
+                                    SimdPath::avx512};
 
 }  // namespace
 
@@ -66,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<unsigned char> block(output_blocks[choices >> 5] + converter_output_slack);
     Converter converter;
     converter_start(converter, {align, punct_align, wide_paren}, block, {append_output, &output});
+    converter_use_simd(converter, simd_paths[(chunking >> 3) & 3]);
     if ((choices & 8) != 0) converter.use_block_scan = false;
     std::size_t fed = 0;
     for (std::size_t turn = 0; fed < text.size(); ++turn) {

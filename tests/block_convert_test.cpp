@@ -46,8 +46,8 @@ std::string dense_input(std::mt19937_64& rng) {
     return s;
 }
 
-std::string convert_taking_turns(std::string_view input, SimdPath path, const BlockTables& tables, const ConvertFlags& flags,
-                                 std::mt19937_64& rng) {
+std::string convert_taking_turns(std::string_view input, SimdPath path, const BlockTables& tables,
+                                 const ConvertFlags& flags, std::mt19937_64& rng) {
     std::string output;
     std::vector<unsigned char> block(1000 + converter_output_slack);
     Converter converter;
@@ -92,10 +92,9 @@ TEST(BlockConvert, MatchesReferenceTakingTurnsWithTheStreamConverter) {
                 std::string input = dense_input(rng);
                 std::string expected = reference_convert(input, flags.align, flags.punct_align);
                 std::string actual = convert_taking_turns(input, path, tables, flags, rng);
-                ASSERT_EQ(expected, actual)
-                    << simd_path_name(path) << " [" << describe(flags) << "] case " << n
-                    << "\n  input " << show_bytes(input) << "\n  "
-                    << first_difference(expected, actual);
+                ASSERT_EQ(expected, actual) << simd_path_name(path) << " [" << describe(flags)
+                                            << "] case " << n << "\n  input " << show_bytes(input)
+                                            << "\n  " << first_difference(expected, actual);
             }
         }
     }

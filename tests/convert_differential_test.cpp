@@ -240,7 +240,9 @@ TEST(ConvertDifferential, ProductionMatchesReferenceOnRandomInputs) {
             FeedPlan plan = make_plan(rng);
             plan.simd = paths[(n / combinations.size()) % paths.size()];
             std::string expected = reference_convert(input, flags.align, flags.punct_align);
-            std::string whole = convert_in_memory(input, {.simd = plan.simd});
+            FeedPlan at_once;
+            at_once.simd = plan.simd;
+            std::string whole = convert_in_memory(input, at_once);
             std::string fed = convert_in_memory(input, plan);
             if (whole != expected || fed != expected) {
                 const std::string& actual = whole != expected ? whole : fed;
@@ -261,10 +263,12 @@ TEST(ConvertDifferential, ProductionMatchesReferenceOnRandomInputs) {
 TEST(ConvertDifferential, EveryPairOfBytesAtABlockEnd) {
     const std::string dense = "\x82\x60\xB6 \x81\x40\xCA\xDF\x82\x81  \xB3\x82\x4F\xA1 ";
     const std::string after = "\xDE\x82\x60  \x82\x61\r\n\xB6\xDE" + std::string(60, 'x');
-    for (const ConvertFlags& flags : {ConvertFlags{}, ConvertFlags{false, true, false},
-                                      ConvertFlags{true, true, true}}) {
+    for (const ConvertFlags& flags :
+         {ConvertFlags{}, ConvertFlags{false, true, false}, ConvertFlags{true, true, true}}) {
         UseFlags use{flags};
         for (SimdPath path : usable_simd_paths()) {
+            FeedPlan plan;
+            plan.simd = path;
             for (int pair = 0; pair < 65536; ++pair) {
                 std::string input;
                 while (input.size() < 62) input += dense;
@@ -273,10 +277,10 @@ TEST(ConvertDifferential, EveryPairOfBytesAtABlockEnd) {
                 input += static_cast<char>(pair & 0xFF);
                 input += after;
                 std::string expected = reference_convert(input, flags.align, flags.punct_align);
-                std::string actual = convert_in_memory(input, {.simd = path});
-                ASSERT_EQ(actual, expected) << "input " << show_bytes(input) << " ["
-                                            << describe(flags) << ", " << simd_path_name(path)
-                                            << "]\n  " << first_difference(expected, actual);
+                std::string actual = convert_in_memory(input, plan);
+                ASSERT_EQ(actual, expected)
+                    << "input " << show_bytes(input) << " [" << describe(flags) << ", "
+                    << simd_path_name(path) << "]\n  " << first_difference(expected, actual);
             }
         }
     }
