@@ -1,0 +1,333 @@
+// SPDX-License-Identifier: MIT
+#include "convert/utf8_converter.hpp"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "convert/unicode_tables.hpp"
+#include "convert/utf8.hpp"
+#include "convert/utf8_rules.hpp"
+
+// Columns: a character without a rule takes as many columns in the output as in the input,
+// whatever its width, so only the rule texts move the gap between the two counters; their
+// widths come from the width table through utf8_rules.
+
+namespace {
+
+// Hands the sink whole blocks (all of the output when everything is set) and moves what is
+// left to the start of the block. Returns the new write position.
+unsigned char* hand_over(Utf8Converter& c, unsigned char* out, bool everything) {
+    std::size_t used = static_cast<std::size_t>(out - c.out_begin);
+    std::size_t count = everything ? used : used - used % c.block_size;
+    if (count == 0) return out;
+    c.sink.write(c.sink.context, c.out_begin, count);
+    std::memmove(c.out_begin, c.out_begin + count, used - count);
+    return c.out_begin + (used - count);
+}
+
+// Writes count blanks, handing blocks over as they fill up: a run may be of any length.
+unsigned char* write_blanks(Utf8Converter& c, unsigned char* out, std::int64_t count) {
+    unsigned char* const block_end = c.out_hand_at + converter_output_slack;
+    while (count > 0) {
+        auto room = std::min<std::int64_t>(count, block_end - out);
+        std::memset(out, ' ', static_cast<std::size_t>(room));
+        out += room;
+        count -= room;
+        if (out > c.out_hand_at) out = hand_over(c, out, false);
+    }
+    return out;
+}
+
+unsigned char* write_text(unsigned char* out, const Utf8Text& text) {
+    std::memcpy(out, text.bytes, sizeof text.bytes);
+    return out + text.length;
+}
+
+struct Cursor {
+    const unsigned char* p;  // next input byte
+    unsigned char* out;      // next output byte
+    std::int64_t gap;        // in_column - out_column on the current line
+};
+
+enum class Next {
+    character,  // the next character, as usual
+    run,        // a run of blanks is pending from here
+    hold,       // the character at p needs bytes beyond the chunk
+};
+
+struct Setting {
+    Utf8Converter& converter;
+    const unsigned char* end;  // end of the bytes at hand
+    bool final;                // the input ends at end
+    bool align;
+    bool punct;
+};
+
+// The bytes [p, end) are fewer than the three of a half-width mark and begin one.
+bool may_be_mark(const unsigned char* p, const unsigned char* end) {
+    static constexpr unsigned char mark[2] = {0xEF, 0xBE};
+    std::ptrdiff_t n = end - p;
+    return n < 3 && std::memcmp(p, mark, static_cast<std::size_t>(n)) == 0;
+}
+
+// The half-width voiced (1) or semi-voiced (2) mark at p, or 0.
+int mark_at(const unsigned char* p, const unsigned char* end) {
+    if (end - p < 3 || p[0] != 0xEF || p[1] != 0xBE) return 0;
+    if (p[2] == 0x9E) return 1;
+    if (p[2] == 0x9F) return 2;
+    return 0;
+}
+
+// The kana case: the character after the kana decides between its forms.
+Next convert_kana(const Setting& s, Cursor& cur, const Utf8Rule& rule, int length) {
+    const unsigned char* next = cur.p + length;
+    if (!s.final && may_be_mark(next, s.end)) return Next::hold;
+    const Utf8Text* form = &rule.replacement;
+    int taken = length;
+    int mark_width = 0;
+    int mark = mark_at(next, s.end);
+    if (mark == 1 && rule.voiced.present) {
+        form = &rule.voiced;
+    } else if (mark == 2 && rule.semi_voiced.present) {
+        form = &rule.semi_voiced;
+    } else {
+        mark = 0;
+    }
+    if (mark != 0) {
+        taken += 3;
+        mark_width = code_point_width(halfwidth_voiced_mark);
+    }
+    cur.gap += rule.source_width + mark_width - form->width;
+    cur.out = write_text(cur.out, *form);
+    cur.p += taken;
+    return Next::character;
+}
+
+// Converts the character at cur.p outside a run of blanks.
+Next convert_char(const Setting& s, Cursor& cur) {
+    const unsigned char* const p = cur.p;
+    const unsigned char b = *p;
+    if (b < 0x80) {
+        if (b == ' ' && s.align) {
+            ++cur.gap;
+            cur.p = p + 1;
+            return Next::run;
+        }
+        if (b == '\r') {
+            // A CR LF pair is the newline; a CR alone is an ordinary character.
+            if (s.end - p < 2 && !s.final) return Next::hold;
+            if (s.end - p >= 2 && p[1] == '\n') {
+                cur.gap = 0;
+                std::memcpy(cur.out, p, 2);
+                cur.out += 2;
+                cur.p = p + 2;
+                return Next::character;
+            }
+        } else if (b == '\n') {
+            cur.gap = 0;
+        }
+        *cur.out++ = b;
+        cur.p = p + 1;
+        return Next::character;
+    }
+    Utf8Char c = read_utf8(p, s.end);
+    if (c.status == Utf8Status::incomplete && !s.final) return Next::hold;
+    const Utf8Rule* rule = c.status == Utf8Status::valid ? find_utf8_rule(c.code) : nullptr;
+    if (rule == nullptr) {
+        std::memcpy(cur.out, p, 4);
+        cur.out += c.length;
+        cur.p = p + c.length;
+        bool stop = c.status == Utf8Status::valid && is_stop_or_comma_code(c.code);
+        return stop && s.punct ? Next::run : Next::character;
+    }
+    if (rule->kana) return convert_kana(s, cur, *rule, c.length);
+    cur.gap += rule->source_width;
+    cur.p = p + c.length;
+    if (rule->blank_like && s.align) return Next::run;
+    cur.out = write_text(cur.out, rule->replacement);
+    cur.gap -= rule->replacement.width;
+    return rule->stop_or_comma && s.punct ? Next::run : Next::character;
+}
+
+// A run of blanks is pending: blanks and blank-like characters extend it, a line end drops it,
+// anything else ends it with the blanks that bring the output to the input column.
+Next continue_run(const Setting& s, Cursor& cur) {
+    for (;;) {
+        if (cur.p == s.end) return Next::run;
+        const unsigned char b = *cur.p;
+        const std::ptrdiff_t left = s.end - cur.p;
+        if (b == ' ' && s.align) {
+            const unsigned char* q = cur.p;
+            while (q < s.end && *q == ' ') ++q;
+            cur.gap += q - cur.p;
+            cur.p = q;
+            continue;
+        }
+        if (b == '\n') {
+            cur.gap = 0;
+            *cur.out++ = b;
+            ++cur.p;
+            return Next::character;
+        }
+        if (b == '\r') {
+            if (left < 2 && !s.final) return Next::hold;
+            if (left >= 2 && cur.p[1] == '\n') {
+                cur.gap = 0;
+                std::memcpy(cur.out, "\r\n", 2);
+                cur.out += 2;
+                cur.p += 2;
+                return Next::character;
+            }
+        } else if (b >= 0x80 && s.align) {
+            Utf8Char c = read_utf8(cur.p, s.end);
+            if (c.status == Utf8Status::incomplete && !s.final) return Next::hold;
+            const Utf8Rule* rule = c.status == Utf8Status::valid ? find_utf8_rule(c.code) : nullptr;
+            if (rule != nullptr && rule->blank_like) {
+                cur.gap += rule->source_width;
+                cur.p += c.length;
+                continue;
+            }
+        }
+        if (cur.gap > 0) {
+            cur.out = write_blanks(s.converter, cur.out, cur.gap);
+            cur.gap = 0;
+        }
+        return Next::character;
+    }
+}
+
+// Bytes the block scan reads for 16 bytes of input: the byte after them decides the last one.
+constexpr std::ptrdiff_t scan_window = 17;
+
+// Copies the stretch at cur.p in which no byte needs attention, 16 bytes at a time, and stops
+// at the first that does, when fewer than scan_window bytes are left, or once the output has
+// passed out_limit. Needing attention: the first byte of a character that may have a rule or
+// be the full stop or comma (U+2000 to U+203F, U+3000 to U+303F, U+FF00 to U+FFFF), a blank
+// while aligning, and a line end while the columns differ.
+void scan_plain(const Setting& s, Cursor& cur, const unsigned char* out_limit) {
+    const __m128i blank = _mm_set1_epi8(s.align ? ' ' : 0);
+    const __m128i lf = _mm_set1_epi8(cur.gap != 0 ? '\n' : 0);
+    const __m128i cr = _mm_set1_epi8(cur.gap != 0 ? '\r' : 0);
+    const __m128i e2 = _mm_set1_epi8(static_cast<char>(0xE2));
+    const __m128i e3 = _mm_set1_epi8(static_cast<char>(0xE3));
+    const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
+    const __m128i x80 = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i xbc = _mm_set1_epi8(static_cast<char>(0xBC));
+    const unsigned char* p = cur.p;
+    unsigned char* out = cur.out;
+    while (s.end - p >= scan_window && out <= out_limit) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, blank),
+                                   _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        __m128i e2_e3 = _mm_or_si128(_mm_cmpeq_epi8(v, e2), _mm_cmpeq_epi8(v, e3));
+        hit = _mm_or_si128(hit, _mm_and_si128(e2_e3, _mm_cmpeq_epi8(next, x80)));
+        __m128i next_high = _mm_cmpeq_epi8(_mm_max_epu8(next, xbc), next);
+        hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(v, ef), next_high));
+        // The tests that do not apply compare with 0, so a NUL byte, always plain, is let through.
+        hit = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), hit);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (mask != 0) {
+            int n = __builtin_ctz(mask);
+            p += n;
+            out += n;
+            break;
+        }
+        p += 16;
+        out += 16;
+    }
+    cur.p = p;
+    cur.out = out;
+}
+
+void convert_bytes(Utf8Converter& c, const unsigned char* p, const unsigned char* const end,
+                   const bool final) {
+    const Setting s{c, end, final, c.align, c.punct_align};
+    unsigned char* const hand_at = c.out_hand_at;
+    Cursor cur{p, c.out, c.column_gap};
+    bool pending = c.blank_pending;
+
+    for (;;) {
+        if (pending) {
+            Next next = continue_run(s, cur);
+            if (next == Next::run) goto done;
+            if (next == Next::hold) goto cut;
+            pending = false;
+        }
+        if (cur.out > hand_at) cur.out = hand_over(c, cur.out, false);
+        if (c.use_block_scan && end - cur.p >= scan_window) {
+            scan_plain(s, cur, hand_at);
+            if (cur.out > hand_at) continue;
+        }
+        if (cur.p == end) goto done;
+        Next next = convert_char(s, cur);
+        if (next == Next::hold) goto cut;
+        pending = next == Next::run;
+    }
+
+cut:
+    c.held_count = static_cast<int>(end - cur.p);
+    std::memcpy(c.held, cur.p, static_cast<std::size_t>(c.held_count));
+
+done:
+    c.out = cur.out;
+    c.column_gap = cur.gap;
+    c.blank_pending = pending;
+}
+
+// Finishes the held bytes with those that follow, one byte at a time: each byte either decides
+// what is held or adds to it, and nothing holds more than a kana and most of a mark.
+std::span<const unsigned char> finish_held(Utf8Converter& c, std::span<const unsigned char> chunk) {
+    while (c.held_count > 0 && !chunk.empty()) {
+        unsigned char joined[sizeof c.held + 1];
+        std::size_t count = static_cast<std::size_t>(c.held_count);
+        std::memcpy(joined, c.held, count);
+        joined[count++] = chunk.front();
+        chunk = chunk.subspan(1);
+        c.held_count = 0;
+        convert_bytes(c, joined, joined + count, false);
+    }
+    return chunk;
+}
+
+}  // namespace
+
+void utf8_converter_start(Utf8Converter& c, std::span<unsigned char> block, ConvertSink sink,
+                          bool align, bool punct_align) {
+    c.column_gap = 0;
+    c.blank_pending = false;
+    c.held_count = 0;
+    c.align = align;
+    c.punct_align = punct_align;
+    c.use_block_scan = true;
+    c.out_begin = block.data();
+    c.out = block.data();
+    c.block_size = block.size() - converter_output_slack;
+    c.out_hand_at = c.out_begin + c.block_size;
+    c.sink = sink;
+}
+
+void utf8_converter_feed(Utf8Converter& c, std::span<const unsigned char> chunk) {
+    chunk = finish_held(c, chunk);
+    if (!chunk.empty()) convert_bytes(c, chunk.data(), chunk.data() + chunk.size(), false);
+}
+
+void utf8_converter_flush(Utf8Converter& c) {
+    c.out = hand_over(c, c.out, true);
+}
+
+void utf8_converter_finish(Utf8Converter& c) {
+    if (c.held_count > 0) {
+        unsigned char held[sizeof c.held];
+        std::size_t count = static_cast<std::size_t>(c.held_count);
+        std::memcpy(held, c.held, count);
+        c.held_count = 0;
+        convert_bytes(c, held, held + count, true);
+    }
+    c.blank_pending = false;
+    c.column_gap = 0;
+    utf8_converter_flush(c);
+}

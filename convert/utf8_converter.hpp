@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// The stream converter for UTF-8 text, fed with chunks like the Shift-JIS one and writing
+// through the same kind of sink: the same rules (in their UTF-8 form), the same blank runs, the
+// same kana lookahead and CR LF handling. A byte that is not part of a well-formed sequence is
+// copied as a one-column character. Characters, CR LF pairs and a kana with its mark may be
+// split across chunks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "convert/converter.hpp"
+
+struct Utf8Converter {
+    std::int64_t column_gap;  // in_column - out_column: how far the input is ahead on this line
+    bool blank_pending;       // a run of blanks has been read and not written yet
+    int held_count;           // bytes at the end of the last chunk not decided yet
+    unsigned char held[8];    // those bytes
+
+    bool align;           // re-space the text after runs of blanks
+    bool punct_align;     // also after the ideographic full stop and comma
+    bool use_block_scan;  // copy stretches that need no work a block at a time
+
+    unsigned char* out_begin;    // start of the output block
+    unsigned char* out;          // next byte to write
+    unsigned char* out_hand_at;  // once out passes this, a block is handed to the sink
+    std::size_t block_size;      // bytes handed over at a time
+    ConvertSink sink;
+};
+
+// Starts a stream: fresh state, output into block (whose last converter_output_slack bytes are
+// working room). build_utf8_rules must have run.
+void utf8_converter_start(Utf8Converter& converter, std::span<unsigned char> block,
+                          ConvertSink sink, bool align, bool punct_align);
+
+void utf8_converter_feed(Utf8Converter& converter, std::span<const unsigned char> chunk);
+
+// Hands everything converted so far to the sink; undecided bytes stay held.
+void utf8_converter_flush(Utf8Converter& converter);
+
+// The input has ended: converts what is held, drops a pending run and hands all output over.
+void utf8_converter_finish(Utf8Converter& converter);

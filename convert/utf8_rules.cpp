@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#include "convert/utf8_rules.hpp"
+
+#include <cstring>
+
+#include "convert/sjis.hpp"
+#include "convert/unicode_tables.hpp"
+#include "convert/utf8.hpp"
+#include "driver/messages.hpp"
+
+Utf8Rules utf8_rules;
+
+namespace {
+
+// The code point of the code page 932 character at text, and its bytes in count.
+char32_t decode_cp932(const unsigned char* text, int& count) {
+    if (is_sjis_lead(text[0]) && text[1] != 0) {
+        count = 2;
+        return cp932_pair[cp932_lead_row(text[0])][text[1]];
+    }
+    count = 1;
+    return cp932_single[text[0]];
+}
+
+Utf8Text decode_text(const RuleText& text, const char* source_text) {
+    Utf8Text decoded{};
+    if (text.text == nullptr) return decoded;
+    std::size_t length = 0;
+    int width = 0;
+    if (!cp932_to_utf8(text.text, decoded.bytes, sizeof decoded.bytes, length, width))
+        fatal_cant("decode", source_text, 1);
+    decoded.present = true;
+    decoded.length = static_cast<std::uint8_t>(length);
+    decoded.width = static_cast<std::int16_t>(width);
+    return decoded;
+}
+
+}  // namespace
+
+bool cp932_to_utf8(const char* text, unsigned char* out, std::size_t room, std::size_t& length,
+                   int& width) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    length = 0;
+    width = 0;
+    while (*p != 0) {
+        int count = 0;
+        char32_t c = decode_cp932(p, count);
+        if (c == cp932_no_character || length + 4 > room) return false;
+        length += static_cast<std::size_t>(write_utf8(c, out + length));
+        width += code_point_width(c);
+        p += count;
+    }
+    return true;
+}
+
+void build_utf8_rules() {
+    std::memset(&utf8_rules, 0, sizeof utf8_rules);
+    int blocks_used = 0;
+    for (std::size_t i = 0; i < rule_count && rule_table[i].source.text != nullptr; ++i) {
+        const WidthRule& row = rule_table[i];
+        Utf8Rule& rule = utf8_rules.rules[i + 1];
+        Utf8Text source = decode_text(row.source, row.source.text);
+        Utf8Char c = read_utf8(source.bytes, source.bytes + source.length);
+        if (c.status != Utf8Status::valid || c.length != source.length || c.code >= 0x10000)
+            fatal_cant("decode", row.source.text, 1);
+        rule.source = c.code;
+        rule.source_width = source.width;
+        rule.replacement = decode_text(row.replacement, row.source.text);
+        rule.voiced = decode_text(row.voiced, row.source.text);
+        rule.semi_voiced = decode_text(row.semi_voiced, row.source.text);
+        rule.kana = rule.voiced.present || rule.semi_voiced.present;
+        const unsigned char* text = rule.replacement.bytes;
+        rule.blank_like = text[0] == ' ' && text[1] == ' ';
+        Utf8Char first = read_utf8(text, text + rule.replacement.length);
+        rule.stop_or_comma = rule.replacement.length > 0 && first.status == Utf8Status::valid &&
+                             is_stop_or_comma_code(first.code);
+
+        std::uint8_t& row_of_block = utf8_rules.block_row[c.code >> 8];
+        if (row_of_block == 0) {
+            if (blocks_used == utf8_rule_block_count) fatal_cant("index", row.source.text, 1);
+            row_of_block = static_cast<std::uint8_t>(++blocks_used);
+        }
+        // The first row for a source wins, as find_rule takes the first row of its chain.
+        std::uint8_t& code = utf8_rules.codes[row_of_block][c.code & 0xFF];
+        if (code == 0) code = static_cast<std::uint8_t>(i + 1);
+    }
+}

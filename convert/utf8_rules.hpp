@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// The width rules in UTF-8: each row of rule_table with its texts decoded through code page 932,
+// the widths of the decoded texts, and a lookup by code point. Built from the table as it
+// stands (after narrow_parentheses), so that UTF-8 mode has exactly the rules of Shift-JIS mode.
+#pragma once
+
+#include <cstdint>
+
+#include "convert/rule_table.hpp"
+
+struct Utf8Text {
+    bool present;
+    std::uint8_t length;      // bytes
+    std::int16_t width;       // columns: the sum of the widths of its code points
+    unsigned char bytes[16];  // the UTF-8 form, zero-padded
+};
+
+struct Utf8Rule {
+    char32_t source;
+    std::int16_t source_width;
+    Utf8Text replacement;
+    Utf8Text voiced;
+    Utf8Text semi_voiced;
+    bool kana;           // has a voiced or semi-voiced form: the next character decides
+    bool blank_like;     // the replacement begins with two blanks
+    bool stop_or_comma;  // the replacement begins with the ideographic full stop or comma
+};
+
+// Blocks of 256 code points that may hold rule sources; the built-in rules use three.
+inline constexpr int utf8_rule_block_count = 8;
+
+struct Utf8Rules {
+    Utf8Rule rules[rule_count + 1];                      // by rule code; [0] unused
+    std::uint8_t block_row[0x10000 / 256];               // 0: no source in the block
+    std::uint8_t codes[utf8_rule_block_count + 1][256];  // rule code by low byte; row 0 empty
+};
+
+extern Utf8Rules utf8_rules;
+
+inline constexpr char32_t ideographic_comma = 0x3001;
+inline constexpr char32_t ideographic_full_stop = 0x3002;
+inline constexpr char32_t halfwidth_voiced_mark = 0xFF9E;
+inline constexpr char32_t halfwidth_semi_voiced_mark = 0xFF9F;
+
+constexpr bool is_stop_or_comma_code(char32_t c) {
+    return c == ideographic_full_stop || c == ideographic_comma;
+}
+
+// Fills utf8_rules from rule_table. Ends the process through fatal_cant when a row does not
+// decode to one source character and texts (a table the code page cannot read).
+void build_utf8_rules();
+
+// The rule of a code point, or null.
+inline const Utf8Rule* find_utf8_rule(char32_t c) {
+    if (c >= 0x10000) return nullptr;
+    std::uint8_t code = utf8_rules.codes[utf8_rules.block_row[c >> 8]][c & 0xFF];
+    return code == 0 ? nullptr : &utf8_rules.rules[code];
+}
+
+// Decodes a Shift-JIS text through code page 932 into UTF-8; gives false when some code does
+// not decode. Used for the rule texts and the messages that quote them.
+bool cp932_to_utf8(const char* text, unsigned char* out, std::size_t room, std::size_t& length,
+                   int& width);
