@@ -33,3 +33,5 @@ add_custom_command(OUTPUT ${unicode_tables_source}
             ${COLFIT_UNICODE_DATA}/EastAsianWidth.txt
     COMMENT "Generating the code page 932 and Unicode width tables")
 list(APPEND colfit_sources ${unicode_tables_source})
+# Targets in other directories that compile the generated source depend on this one.
+add_custom_target(unicode_tables DEPENDS ${unicode_tables_source})

@@ -136,7 +136,8 @@ Next convert_char(const Setting& s, Cursor& cur) {
     if (c.status == Utf8Status::incomplete && !s.final) return Next::hold;
     const Utf8Rule* rule = c.status == Utf8Status::valid ? find_utf8_rule(c.code) : nullptr;
     if (rule == nullptr) {
-        std::memcpy(cur.out, p, 4);
+        // Four bytes at once where the input has them; the output has room for them.
+        std::memcpy(cur.out, p, s.end - p >= 4 ? 4 : c.length);
         cur.out += c.length;
         cur.p = p + c.length;
         bool stop = c.status == Utf8Status::valid && is_stop_or_comma_code(c.code);

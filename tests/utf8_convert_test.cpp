@@ -187,6 +187,8 @@ const std::vector<Utf8Case>& utf8_cases() {
          "A"},
         {"cut sequence before blanks", "\xEF\xBC  x", "\xEF\xBC  x"},
         {"truncated at the end", "Ａ\xE3\x81", "A\xE3\x81"},
+        {"two-byte character at the end", "Ａ\u00E9", "A\u00E9"},
+        {"three-byte character at the end", "Ａ\u4E00", "A\u4E00"},
         {"truncated four-byte at the end", "x\xF0\x9F\x98", "x\xF0\x9F\x98"},
         {"Shift-JIS bytes read as UTF-8", "\x82\x60  x", "\x82\x60  x"},
         // The kana lookahead in UTF-8.
