@@ -80,6 +80,8 @@ has 'iconv -f UTF-8 -t CP932 in.txt | colfit | iconv -f CP932 -t UTF-8' 'UTF-8 p
 has 'PREFIX/bin/colfit.cfg' 'configuration file'
 has 'XARGS' environment
 has 'NO_SORT' environment
+has 'COLFIT_ENCODING' environment
+has 'COLFIT_ENCODING=UTF-8 colfit in.txt' 'UTF-8 mode'
 
 # The messages, in the forms the page gives them: "name" for the program path, "file" for
 # the operand.
@@ -95,6 +97,7 @@ has 'Copyright © 2026 the colfit authors.' copyright
 has 'MIT' licence
 has "name: can't search \`（'." diagnostics
 has "name: can't search \`）'." diagnostics
+has "name: can't use \`COLFIT_ENCODING=value'." diagnostics
 has "xargs: not enought mem" diagnostics
 
 # The same messages as the built program writes them.
@@ -129,6 +132,15 @@ if [ -n "$binary" ]; then
     else
         has "name${rest%%"$scratch/none"*}file${rest#*"$scratch/none"}" "open failure of the program"
     fi
+
+    COLFIT_ENCODING=latin1 "$binary" </dev/null 2>"$scratch/e.err" >/dev/null
+    line=$(cat "$scratch/e.err")
+    rest=${line#"$binary"}
+    if [ "$rest" = "$line" ]; then
+        fail "the unknown-encoding message does not begin with '$binary': '$line'"
+    else
+        has "name${rest%%latin1*}value${rest#*latin1}" "unknown encoding of the program"
+    fi
 fi
 
 # The example of the column rule is what the program makes of it.
@@ -150,6 +162,11 @@ if [ -n "$binary" ] && command -v iconv >/dev/null 2>&1; then
         cmp -s "$scratch/example.got" "$scratch/example.want" || {
             fail "the program converts the example otherwise than the page shows:"
             cat "$scratch/example.got"
+        }
+        COLFIT_ENCODING=UTF-8 "$binary" <"$scratch/example.in" >"$scratch/example.utf8"
+        cmp -s "$scratch/example.utf8" "$scratch/example.want" || {
+            fail "UTF-8 mode converts the example otherwise than the page shows:"
+            cat "$scratch/example.utf8"
         }
     fi
 fi
