@@ -39,6 +39,12 @@ constexpr Utf8SecondRange utf8_second_range(unsigned char lead) {
 constexpr Utf8Char read_utf8(const unsigned char* p, const unsigned char* end) {
     const unsigned char lead = p[0];
     if (lead < 0x80) return {Utf8Status::valid, 1, lead};
+    // The common three-byte form first: kana, kanji and the full-width forms.
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+        (p[2] & 0xC0) == 0x80)
+        return {
+            Utf8Status::valid, 3,
+            static_cast<char32_t>(((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F))};
     const Utf8SecondRange range = utf8_second_range(lead);
     if (range.length == 1) return {Utf8Status::invalid, 1, 0};
     const std::ptrdiff_t at_hand = end - p;

@@ -199,42 +199,108 @@ Next continue_run(const Setting& s, Cursor& cur) {
     }
 }
 
-// Bytes the block scan reads for 16 bytes of input: the byte after them decides the last one.
-constexpr std::ptrdiff_t scan_window = 17;
+constexpr std::ptrdiff_t min_stretch = 64;
+// The longest run of blanks the block scan copies itself; the output has room for it.
+constexpr std::ptrdiff_t long_run = 1024;
+static_assert(long_run + 64 <= static_cast<std::ptrdiff_t>(converter_output_slack));
+constexpr std::ptrdiff_t max_stretch = 1024;
 
-// Copies the stretch at cur.p in which no byte needs attention, 16 bytes at a time, and stops
-// at the first that does, when fewer than scan_window bytes are left, or once the output has
-// passed out_limit. Needing attention: the first byte of a character that may have a rule or
-// be the full stop or comma (U+2000 to U+203F, U+3000 to U+303F, U+FF00 to U+FFFF), a blank
-// while aligning, and a line end while the columns differ.
+// Bytes the block scan reads for 16 bytes of input: the two after them decide the last ones.
+constexpr std::ptrdiff_t scan_window = 18;
+
+// The first blank of the first run of blanks in a block that must go through the converter: a
+// run followed by a line end or by a character that may extend the run, or one that reaches
+// the end of the block. blanks: the blanks of the block; breaks: the bytes that end such a
+// run, bit 16 standing for the end of the block. 32 when there is none.
+int first_held_blank(unsigned blanks, unsigned breaks) {
+    const unsigned starts = blanks & ~(blanks << 1);
+    // Adding each run's first bit carries it to the byte behind the run.
+    const unsigned behind = (blanks + starts) & ~blanks & breaks;
+    if (behind == 0) return 32;
+    const unsigned before = starts & ((1u << __builtin_ctz(behind)) - 1);
+    return 31 - __builtin_clz(before);
+}
+
+// Copies the stretch at cur.p that needs no work, 16 bytes at a time, and stops at the first
+// byte that does, when fewer than scan_window bytes are left, or once the output has passed
+// out_limit. Needing work: the first byte of a character that has a rule (the quotation marks
+// U+2018, U+2019, U+201C, U+201D, the full-width space U+3000, U+FF00 to U+FFFF), of the full
+// stop or comma while re-spacing behind them, and, while aligning, a blank. While the columns
+// agree, a line end is plain too, and so is a run of blanks followed on its line by anything
+// but a full-width space: it comes out as it went in. Requires utf8_rules.scan_fits.
 void scan_plain(const Setting& s, Cursor& cur, const unsigned char* out_limit) {
-    const __m128i blank = _mm_set1_epi8(s.align ? ' ' : 0);
-    const __m128i lf = _mm_set1_epi8(cur.gap != 0 ? '\n' : 0);
-    const __m128i cr = _mm_set1_epi8(cur.gap != 0 ? '\r' : 0);
+    const bool agree = cur.gap == 0;
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
     const __m128i e2 = _mm_set1_epi8(static_cast<char>(0xE2));
     const __m128i e3 = _mm_set1_epi8(static_cast<char>(0xE3));
     const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
     const __m128i x80 = _mm_set1_epi8(static_cast<char>(0x80));
     const __m128i xbc = _mm_set1_epi8(static_cast<char>(0xBC));
+    const __m128i quote_bits = _mm_set1_epi8(static_cast<char>(0xFA));
+    const __m128i quotes = _mm_set1_epi8(static_cast<char>(0x98));  // 98 99 9C 9D under FA
+    // U+3000, and U+3001 and U+3002 while re-spacing behind them.
+    const __m128i space_last = _mm_set1_epi8(static_cast<char>(s.punct ? 0x82 : 0x80));
     const unsigned char* p = cur.p;
     unsigned char* out = cur.out;
     while (s.end - p >= scan_window && out <= out_limit) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, blank),
-                                   _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-        __m128i e2_e3 = _mm_or_si128(_mm_cmpeq_epi8(v, e2), _mm_cmpeq_epi8(v, e3));
-        hit = _mm_or_si128(hit, _mm_and_si128(e2_e3, _mm_cmpeq_epi8(next, x80)));
-        __m128i next_high = _mm_cmpeq_epi8(_mm_max_epu8(next, xbc), next);
-        hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(v, ef), next_high));
-        // The tests that do not apply compare with 0, so a NUL byte, always plain, is let through.
-        hit = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), hit);
+        __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+        __m128i second_80 = _mm_cmpeq_epi8(second, x80);
+        __m128i quote = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(v, e2), second_80),
+                                      _mm_cmpeq_epi8(_mm_and_si128(third, quote_bits), quotes));
+        __m128i space = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(v, e3), second_80),
+                                      _mm_cmpeq_epi8(_mm_min_epu8(third, space_last), third));
+        __m128i second_high = _mm_cmpeq_epi8(_mm_max_epu8(second, xbc), second);
+        __m128i full_width = _mm_and_si128(_mm_cmpeq_epi8(v, ef), second_high);
+        __m128i rules = _mm_or_si128(_mm_or_si128(quote, space), full_width);
+        __m128i line_end = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-        if (mask != 0) {
-            int n = __builtin_ctz(mask);
-            p += n;
-            out += n;
+
+        unsigned work = static_cast<unsigned>(_mm_movemask_epi8(rules));
+        int stop = work != 0 ? __builtin_ctz(work) : 32;
+        if (agree) {
+            if (s.align) {
+                unsigned blanks =
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+                if (blanks != 0) {
+                    unsigned breaks =
+                        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(line_end, space)));
+                    int held = first_held_blank(blanks, breaks);
+                    int cut = first_held_blank(blanks, 1u << 16);
+                    // A run cut off by the end of the block is looked at again from its start;
+                    // one that fills the block is followed to its end.
+                    if (cut < stop && cut < held && cut > 0) {
+                        p += cut;
+                        out += cut;
+                        continue;
+                    }
+                    if (cut == 0 && stop > 0 && held > 0) {
+                        std::ptrdiff_t run = 16;
+                        while (run < long_run && p + run < s.end && p[run] == ' ') ++run;
+                        const unsigned char* behind = p + run;
+                        if (run < long_run && s.end - behind >= 3 && *behind != '\n' &&
+                            *behind != '\r' && !(behind[0] == 0xE3 && behind[1] == 0x80)) {
+                            std::memset(out, ' ', static_cast<std::size_t>(run));
+                            p = behind;
+                            out += run;
+                            continue;
+                        }
+                    }
+                    stop = std::min({stop, held, cut});
+                }
+            }
+        } else {
+            __m128i stops = line_end;
+            if (s.align) stops = _mm_or_si128(stops, _mm_cmpeq_epi8(v, blank));
+            unsigned more = static_cast<unsigned>(_mm_movemask_epi8(stops));
+            if (more != 0) stop = std::min(stop, __builtin_ctz(more));
+        }
+        if (stop < 16) {
+            p += stop;
+            out += stop;
             break;
         }
         p += 16;
@@ -250,6 +316,11 @@ void convert_bytes(Utf8Converter& c, const unsigned char* p, const unsigned char
     unsigned char* const hand_at = c.out_hand_at;
     Cursor cur{p, c.out, c.column_gap};
     bool pending = c.blank_pending;
+    // The block scan is tried again right after a character that stopped it when it got at
+    // least a block far; otherwise the text is dense with work and the scan waits for a
+    // stretch that doubles each time it finds too little.
+    const unsigned char* scan_from = p;
+    std::ptrdiff_t stretch = min_stretch;
 
     for (;;) {
         if (pending) {
@@ -259,8 +330,16 @@ void convert_bytes(Utf8Converter& c, const unsigned char* p, const unsigned char
             pending = false;
         }
         if (cur.out > hand_at) cur.out = hand_over(c, cur.out, false);
-        if (c.use_block_scan && end - cur.p >= scan_window) {
+        if (c.use_block_scan && cur.p >= scan_from && end - cur.p >= scan_window) {
+            const unsigned char* from = cur.p;
             scan_plain(s, cur, hand_at);
+            if (cur.p - from >= 16) {
+                scan_from = cur.p + 1;
+                stretch = min_stretch;
+            } else {
+                scan_from = cur.p + stretch;
+                stretch = std::min(2 * stretch, max_stretch);
+            }
             if (cur.out > hand_at) continue;
         }
         if (cur.p == end) goto done;
@@ -303,7 +382,7 @@ void utf8_converter_start(Utf8Converter& c, std::span<unsigned char> block, Conv
     c.held_count = 0;
     c.align = align;
     c.punct_align = punct_align;
-    c.use_block_scan = true;
+    c.use_block_scan = utf8_rules.scan_fits;
     c.out_begin = block.data();
     c.out = block.data();
     c.block_size = block.size() - converter_output_slack;

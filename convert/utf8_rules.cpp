@@ -35,6 +35,13 @@ Utf8Text decode_text(const RuleText& text, const char* source_text) {
     return decoded;
 }
 
+// The sources the UTF-8 block scan stops at; the only blank-like one is the full-width space.
+bool scan_stops_at(const Utf8Rule& rule) {
+    char32_t c = rule.source;
+    bool quote = c == 0x2018 || c == 0x2019 || c == 0x201C || c == 0x201D;
+    return (quote || c == 0x3000 || c >= 0xFF00) && (!rule.blank_like || c == 0x3000);
+}
+
 }  // namespace
 
 bool cp932_to_utf8(const char* text, unsigned char* out, std::size_t room, std::size_t& length,
@@ -55,6 +62,7 @@ bool cp932_to_utf8(const char* text, unsigned char* out, std::size_t room, std::
 
 void build_utf8_rules() {
     std::memset(&utf8_rules, 0, sizeof utf8_rules);
+    utf8_rules.scan_fits = true;
     int blocks_used = 0;
     for (std::size_t i = 0; i < rule_count && rule_table[i].source.text != nullptr; ++i) {
         const WidthRule& row = rule_table[i];
@@ -74,6 +82,8 @@ void build_utf8_rules() {
         Utf8Char first = read_utf8(text, text + rule.replacement.length);
         rule.stop_or_comma = rule.replacement.length > 0 && first.status == Utf8Status::valid &&
                              is_stop_or_comma_code(first.code);
+
+        if (!scan_stops_at(rule)) utf8_rules.scan_fits = false;
 
         std::uint8_t& row_of_block = utf8_rules.block_row[c.code >> 8];
         if (row_of_block == 0) {
