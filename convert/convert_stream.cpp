@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "convert/utf8_converter.hpp"
 #include "platform/host.hpp"
 
 namespace {
@@ -29,11 +30,11 @@ std::size_t read_line(std::FILE* input, unsigned char* block, std::size_t size) 
     return count;
 }
 
-}  // namespace
-
-ConvertResult convert_stream(std::FILE* input, const ConvertSettings& settings) {
+// The stream loop, the same for the converter of either encoding.
+template <typename AnyConverter>
+ConvertResult convert_with(std::FILE* input, const ConvertSettings& settings) {
     bool write_failed = false;
-    Converter converter;
+    AnyConverter converter;
     converter_start(converter, settings, output_block, {write_to_stdout, &write_failed});
 
     // Text typed at a terminal, or read by someone watching a terminal, goes out line by line
@@ -59,4 +60,12 @@ ConvertResult convert_stream(std::FILE* input, const ConvertSettings& settings) 
     converter_finish(converter);
     if (write_failed) return ConvertResult::write_error;
     return std::ferror(input) ? ConvertResult::read_error : ConvertResult::done;
+}
+
+}  // namespace
+
+ConvertResult convert_stream(std::FILE* input, const ConvertSettings& settings) {
+    if (settings.encoding == TextEncoding::utf8)
+        return convert_with<Utf8Converter>(input, settings);
+    return convert_with<Converter>(input, settings);
 }

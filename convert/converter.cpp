@@ -7,6 +7,7 @@
 #include "convert/block_convert.hpp"
 #include "convert/char_table.hpp"
 #include "convert/plain_scan.hpp"
+#include "convert/utf8_rules.hpp"
 
 namespace {
 
@@ -380,6 +381,7 @@ void prepare_conversion(bool wide_paren) {
     build_char_table(char_tables[wide_paren]);
     build_plain_scan(plain_scans[wide_paren], char_tables[wide_paren]);
     build_block_tables(block_tables[wide_paren], char_tables[wide_paren]);
+    build_utf8_rules(utf8_rules[wide_paren]);
 }
 
 void converter_start(Converter& c, const ConvertSettings& settings, std::span<unsigned char> block,

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "base/text_encoding.hpp"
+
 struct BlockTables;
 struct CharTable;
 struct PlainScan;
@@ -18,10 +20,12 @@ struct ConvertSettings {
     bool align = true;         // re-space the text after runs of blanks (opt_align)
     bool punct_align = false;  // also behind the ideographic full stop and comma (opt_punct_align)
     bool wide_paren = true;    // the full-width parentheses keep two columns (opt_wide_paren)
+    TextEncoding encoding = TextEncoding::shift_jis;  // of the text read and written
 };
 
 // Derives the converter's lookup tables for the parentheses form wide_paren from the rule
-// table as it stands, which is narrowed exactly when wide_paren is false. Call after
+// table as it stands, which is narrowed exactly when wide_paren is false: those of the
+// Shift-JIS converter and the rules in UTF-8 (convert/utf8_rules.hpp). Call after
 // build_rule_index (and narrow_parentheses for the narrow form), before the first conversion
 // with that form. The tables of the two forms are kept apart, so converters of both forms can
 // run side by side.

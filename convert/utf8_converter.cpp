@@ -134,7 +134,8 @@ Next convert_char(const Setting& s, Cursor& cur) {
     }
     Utf8Char c = read_utf8(p, s.end);
     if (c.status == Utf8Status::incomplete && !s.final) return Next::hold;
-    const Utf8Rule* rule = c.status == Utf8Status::valid ? find_utf8_rule(c.code) : nullptr;
+    const Utf8Rule* rule =
+        c.status == Utf8Status::valid ? find_utf8_rule(*s.converter.rules, c.code) : nullptr;
     if (rule == nullptr) {
         // Four bytes at once where the input has them; the output has room for them.
         std::memcpy(cur.out, p, s.end - p >= 4 ? 4 : c.length);
@@ -184,7 +185,9 @@ Next continue_run(const Setting& s, Cursor& cur) {
         } else if (b >= 0x80 && s.align) {
             Utf8Char c = read_utf8(cur.p, s.end);
             if (c.status == Utf8Status::incomplete && !s.final) return Next::hold;
-            const Utf8Rule* rule = c.status == Utf8Status::valid ? find_utf8_rule(c.code) : nullptr;
+            const Utf8Rule* rule = c.status == Utf8Status::valid
+                                       ? find_utf8_rule(*s.converter.rules, c.code)
+                                       : nullptr;
             if (rule != nullptr && rule->blank_like) {
                 cur.gap += rule->source_width;
                 cur.p += c.length;
@@ -375,14 +378,15 @@ std::span<const unsigned char> finish_held(Utf8Converter& c, std::span<const uns
 
 }  // namespace
 
-void utf8_converter_start(Utf8Converter& c, std::span<unsigned char> block, ConvertSink sink,
-                          bool align, bool punct_align) {
+void converter_start(Utf8Converter& c, const ConvertSettings& settings,
+                     std::span<unsigned char> block, ConvertSink sink) {
     c.column_gap = 0;
     c.blank_pending = false;
     c.held_count = 0;
-    c.align = align;
-    c.punct_align = punct_align;
-    c.use_block_scan = utf8_rules.scan_fits;
+    c.align = settings.align;
+    c.punct_align = settings.punct_align;
+    c.rules = &utf8_rules[settings.wide_paren];
+    c.use_block_scan = c.rules->scan_fits;
     c.out_begin = block.data();
     c.out = block.data();
     c.block_size = block.size() - converter_output_slack;
@@ -390,16 +394,16 @@ void utf8_converter_start(Utf8Converter& c, std::span<unsigned char> block, Conv
     c.sink = sink;
 }
 
-void utf8_converter_feed(Utf8Converter& c, std::span<const unsigned char> chunk) {
+void converter_feed(Utf8Converter& c, std::span<const unsigned char> chunk) {
     chunk = finish_held(c, chunk);
     if (!chunk.empty()) convert_bytes(c, chunk.data(), chunk.data() + chunk.size(), false);
 }
 
-void utf8_converter_flush(Utf8Converter& c) {
+void converter_flush(Utf8Converter& c) {
     c.out = hand_over(c, c.out, true);
 }
 
-void utf8_converter_finish(Utf8Converter& c) {
+void converter_finish(Utf8Converter& c) {
     if (c.held_count > 0) {
         unsigned char held[sizeof c.held];
         std::size_t count = static_cast<std::size_t>(c.held_count);
@@ -409,5 +413,5 @@ void utf8_converter_finish(Utf8Converter& c) {
     }
     c.blank_pending = false;
     c.column_gap = 0;
-    utf8_converter_flush(c);
+    converter_flush(c);
 }

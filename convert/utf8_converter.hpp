@@ -12,15 +12,18 @@
 
 #include "convert/converter.hpp"
 
+struct Utf8Rules;
+
 struct Utf8Converter {
     std::int64_t column_gap;  // in_column - out_column: how far the input is ahead on this line
     bool blank_pending;       // a run of blanks has been read and not written yet
     int held_count;           // bytes at the end of the last chunk not decided yet
     unsigned char held[8];    // those bytes
 
-    bool align;           // re-space the text after runs of blanks
-    bool punct_align;     // also after the ideographic full stop and comma
-    bool use_block_scan;  // copy stretches that need no work a block at a time
+    bool align;              // re-space the text after runs of blanks
+    bool punct_align;        // also after the ideographic full stop and comma
+    bool use_block_scan;     // copy stretches that need no work a block at a time
+    const Utf8Rules* rules;  // the rules for settings.wide_paren
 
     unsigned char* out_begin;    // start of the output block
     unsigned char* out;          // next byte to write
@@ -29,15 +32,17 @@ struct Utf8Converter {
     ConvertSink sink;
 };
 
-// Starts a stream: fresh state, output into block (whose last converter_output_slack bytes are
-// working room). build_utf8_rules must have run.
-void utf8_converter_start(Utf8Converter& converter, std::span<unsigned char> block,
-                          ConvertSink sink, bool align, bool punct_align);
+// The same four calls as for the Shift-JIS converter. Starts a stream: fresh state, the given
+// settings (their encoding is not looked at), output into block (whose last
+// converter_output_slack bytes are working room). prepare_conversion must have run for
+// settings.wide_paren.
+void converter_start(Utf8Converter& converter, const ConvertSettings& settings,
+                     std::span<unsigned char> block, ConvertSink sink);
 
-void utf8_converter_feed(Utf8Converter& converter, std::span<const unsigned char> chunk);
+void converter_feed(Utf8Converter& converter, std::span<const unsigned char> chunk);
 
 // Hands everything converted so far to the sink; undecided bytes stay held.
-void utf8_converter_flush(Utf8Converter& converter);
+void converter_flush(Utf8Converter& converter);
 
 // The input has ended: converts what is held, drops a pending run and hands all output over.
-void utf8_converter_finish(Utf8Converter& converter);
+void converter_finish(Utf8Converter& converter);

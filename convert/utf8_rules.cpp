@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "convert/sjis.hpp"
+#include "base/bytes.hpp"
+#include "base/fatal.hpp"
 #include "convert/unicode_tables.hpp"
 #include "convert/utf8.hpp"
-#include "driver/messages.hpp"
 
-Utf8Rules utf8_rules;
+Utf8Rules utf8_rules[2];
 
 namespace {
 
@@ -60,13 +60,13 @@ bool cp932_to_utf8(const char* text, unsigned char* out, std::size_t room, std::
     return true;
 }
 
-void build_utf8_rules() {
-    std::memset(&utf8_rules, 0, sizeof utf8_rules);
-    utf8_rules.scan_fits = true;
+void build_utf8_rules(Utf8Rules& rules) {
+    std::memset(&rules, 0, sizeof rules);
+    rules.scan_fits = true;
     int blocks_used = 0;
     for (std::size_t i = 0; i < rule_count && rule_table[i].source.text != nullptr; ++i) {
         const WidthRule& row = rule_table[i];
-        Utf8Rule& rule = utf8_rules.rules[i + 1];
+        Utf8Rule& rule = rules.rules[i + 1];
         Utf8Text source = decode_text(row.source, row.source.text);
         Utf8Char c = read_utf8(source.bytes, source.bytes + source.length);
         if (c.status != Utf8Status::valid || c.length != source.length || c.code >= 0x10000)
@@ -83,15 +83,15 @@ void build_utf8_rules() {
         rule.stop_or_comma = rule.replacement.length > 0 && first.status == Utf8Status::valid &&
                              is_stop_or_comma_code(first.code);
 
-        if (!scan_stops_at(rule)) utf8_rules.scan_fits = false;
+        if (!scan_stops_at(rule)) rules.scan_fits = false;
 
-        std::uint8_t& row_of_block = utf8_rules.block_row[c.code >> 8];
+        std::uint8_t& row_of_block = rules.block_row[c.code >> 8];
         if (row_of_block == 0) {
             if (blocks_used == utf8_rule_block_count) fatal_cant("index", row.source.text, 1);
             row_of_block = static_cast<std::uint8_t>(++blocks_used);
         }
         // The first row for a source wins, as find_rule takes the first row of its chain.
-        std::uint8_t& code = utf8_rules.codes[row_of_block][c.code & 0xFF];
+        std::uint8_t& code = rules.codes[row_of_block][c.code & 0xFF];
         if (code == 0) code = static_cast<std::uint8_t>(i + 1);
     }
 }

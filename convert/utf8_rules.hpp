@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The width rules in UTF-8: each row of rule_table with its texts decoded through code page 932,
 // the widths of the decoded texts, and a lookup by code point. Built from the table as it
-// stands (after narrow_parentheses), so that UTF-8 mode has exactly the rules of Shift-JIS mode.
+// stands (after narrow_parentheses), so that UTF-8 mode has exactly the rules of Shift-JIS mode;
+// one set for each parentheses form, like the converter's other tables.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,8 @@ struct Utf8Rules {
     bool scan_fits;  // every source is one that the UTF-8 block scan stops at
 };
 
-extern Utf8Rules utf8_rules;
+// By wide_paren.
+extern Utf8Rules utf8_rules[2];
 
 inline constexpr char32_t ideographic_comma = 0x3001;
 inline constexpr char32_t ideographic_full_stop = 0x3002;
@@ -47,15 +49,15 @@ constexpr bool is_stop_or_comma_code(char32_t c) {
     return c == ideographic_full_stop || c == ideographic_comma;
 }
 
-// Fills utf8_rules from rule_table. Ends the process through fatal_cant when a row does not
-// decode to one source character and texts (a table the code page cannot read).
-void build_utf8_rules();
+// Fills rules from rule_table as it stands. Ends the process through fatal_cant when a row does
+// not decode to one source character and texts (a table the code page cannot read).
+void build_utf8_rules(Utf8Rules& rules);
 
 // The rule of a code point, or null.
-inline const Utf8Rule* find_utf8_rule(char32_t c) {
+inline const Utf8Rule* find_utf8_rule(const Utf8Rules& rules, char32_t c) {
     if (c >= 0x10000) return nullptr;
-    std::uint8_t code = utf8_rules.codes[utf8_rules.block_row[c >> 8]][c & 0xFF];
-    return code == 0 ? nullptr : &utf8_rules.rules[code];
+    std::uint8_t code = rules.codes[rules.block_row[c >> 8]][c & 0xFF];
+    return code == 0 ? nullptr : &rules.rules[code];
 }
 
 // Decodes a Shift-JIS text through code page 932 into UTF-8; gives false when some code does

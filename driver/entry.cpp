@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "args/build_arguments.hpp"
 #include "base/fatal.hpp"
 #include "convert/convert_stream.hpp"
 #include "convert/rule_index.hpp"
+#include "driver/encoding.hpp"
 #include "driver/get_option.hpp"
 #include "platform/host.hpp"
 
@@ -105,14 +108,22 @@ void convert_input(std::FILE* input, const char* name, const ConvertSettings& se
 
 int colfit_main(int argc, char** argv) {
     prepare_standard_streams();
+    const char* encoding_value = std::getenv(encoding_variable);
+    const std::optional<TextEncoding> encoding = encoding_named(encoding_value);
     build_arguments(argc, argv);
     program_name = argv[0][0] != '\0' ? argv[0] : builtin_name;
+    if (!encoding) {
+        // No silent fallback: text read in the wrong encoding is mangled without a word.
+        std::string setting = std::string(encoding_variable) + "=" + encoding_value;
+        fatal_cant("use", setting.c_str(), 1);
+    }
 
     for (int c; (c = get_option(argc, argv, option_string)) != -1;) apply_option(c);
 
     build_rule_index();
     if (opt_wide_paren == 0) narrow_parentheses();
-    const ConvertSettings settings{opt_align != 0, opt_punct_align != 0, opt_wide_paren != 0};
+    const ConvertSettings settings{opt_align != 0, opt_punct_align != 0, opt_wide_paren != 0,
+                                   *encoding};
     prepare_conversion(settings.wide_paren);
 
     if (option_index >= argc) {

@@ -22,33 +22,27 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert_stream.hpp"
+#include "base/bytes.hpp"
 #include "convert/converter.hpp"
-#include "convert/narrow_parentheses.hpp"
 #include "convert/rule_index.hpp"
 #include "convert/rule_table.hpp"
-#include "convert/sjis.hpp"
 #include "convert/unicode_tables.hpp"
 #include "convert/utf8_converter.hpp"
-#include "convert/utf8_rules.hpp"
-#include "driver/options.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "tests/reference_utf8_converter.hpp"
 
 namespace {
 
-void use_flags(bool align, bool punct_align, bool wide_paren) {
+// Sets the parenthesis rows as the driver does and prepares the converters' tables for them;
+// they are derived again only when the rows change.
+void use_parentheses(bool wide_paren) {
     static const bool index_built = (build_rule_index(), true);
     static int prepared_wide = -1;
     (void)index_built;
-    opt_align = align;
-    opt_punct_align = punct_align;
-    opt_wide_paren = wide_paren;
     if (prepared_wide == static_cast<int>(wide_paren)) return;
     restore_rule_table();
     if (!wide_paren) narrow_parentheses();
-    prepare_conversion();
-    build_utf8_rules();
+    prepare_conversion(wide_paren);
     prepared_wide = wide_paren;
 }
 
@@ -126,7 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool punct_align = (choices & 2) != 0;
     const bool wide_paren = (choices & 4) != 0;
     const bool both_modes = (choices & 8) != 0;
-    use_flags(align, punct_align, wide_paren);
+    use_parentheses(wide_paren);
+    const ConvertSettings settings{align, punct_align, wide_paren, TextEncoding::shift_jis};
+    const ConvertSettings utf8_settings{align, punct_align, wide_paren, TextEncoding::utf8};
 
     std::string text(input.rest());
     std::string expected;
@@ -136,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             std::vector<unsigned char> block(65536 + converter_output_slack);
             Converter converter;
-            converter_start(converter, block, {append_output, &shift_jis});
+            converter_start(converter, settings, block, {append_output, &shift_jis});
             converter_feed(converter, std::span(reinterpret_cast<const unsigned char*>(text.data()),
                                                 text.size()));
             converter_finish(converter);
@@ -156,11 +152,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string output = run_chunked(
         text, chunk_sizes, (chunking & 8) != 0,
         [&](std::string& out) {
-            utf8_converter_start(converter, block, {append_output, &out}, align, punct_align);
+            converter_start(converter, utf8_settings, block, {append_output, &out});
             if ((choices & 16) != 0) converter.use_block_scan = false;
         },
-        [&](std::span<const unsigned char> chunk) { utf8_converter_feed(converter, chunk); },
-        [&] { utf8_converter_flush(converter); }, [&] { utf8_converter_finish(converter); });
+        [&](std::span<const unsigned char> chunk) { converter_feed(converter, chunk); },
+        [&] { converter_flush(converter); }, [&] { converter_finish(converter); });
     if (output != expected)
         property_failed(both_modes ? "the UTF-8 form of Shift-JIS mode's output"
                                    : "the UTF-8 reference converter's output",

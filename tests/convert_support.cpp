@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <span>
+#include <type_traits>
 
 #include "convert/convert_stream.hpp"
 #include "convert/converter.hpp"
 #include "convert/rule_index.hpp"
 #include "convert/rule_table.hpp"
+#include "convert/utf8_converter.hpp"
 #include "tests/process.hpp"
 
 std::vector<ConvertFlags> all_flag_combinations() {
@@ -60,14 +62,16 @@ UseFlags::~UseFlags() {
     prepare(ConvertFlags{});
 }
 
-std::string convert_in_memory(std::string_view input, const FeedPlan& plan) {
+namespace {
+
+template <typename AnyConverter>
+std::string convert_with(std::string_view input, const FeedPlan& plan,
+                         const ConvertSettings& settings) {
     std::string output;
     std::vector<unsigned char> block(plan.output_block + converter_output_slack);
-    Converter converter;
-    const ConvertSettings settings{current_flags.align, current_flags.punct_align,
-                                   current_flags.wide_paren};
+    AnyConverter converter;
     converter_start(converter, settings, block, {append_to_string, &output});
-    converter_use_simd(converter, plan.simd);
+    if constexpr (std::is_same_v<AnyConverter, Converter>) converter_use_simd(converter, plan.simd);
     converter.use_block_scan = converter.use_block_scan && plan.block_scan;
 
     auto bytes = std::span(reinterpret_cast<const unsigned char*>(input.data()), input.size());
@@ -85,6 +89,15 @@ std::string convert_in_memory(std::string_view input, const FeedPlan& plan) {
     }
     converter_finish(converter);
     return output;
+}
+
+}  // namespace
+
+std::string convert_in_memory(std::string_view input, const FeedPlan& plan, TextEncoding encoding) {
+    const ConvertSettings settings{current_flags.align, current_flags.punct_align,
+                                   current_flags.wide_paren, encoding};
+    if (encoding == TextEncoding::utf8) return convert_with<Utf8Converter>(input, plan, settings);
+    return convert_with<Converter>(input, plan, settings);
 }
 
 std::vector<SimdPath> usable_simd_paths() {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_encoding.hpp"
 #include "convert/block_convert.hpp"
 
 struct ConvertFlags {
@@ -43,8 +44,10 @@ struct FeedPlan {
     bool flush_each_chunk = false;     // hand the output over after every chunk
 };
 
-// Converts input as one stream with the production converter under the current flags.
-std::string convert_in_memory(std::string_view input, const FeedPlan& plan = {});
+// Converts input as one stream with the production converter of the encoding under the
+// current flags.
+std::string convert_in_memory(std::string_view input, const FeedPlan& plan = {},
+                              TextEncoding encoding = TextEncoding::shift_jis);
 
 // The paths this processor runs, each once: scalar always.
 std::vector<SimdPath> usable_simd_paths();

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/bytes.hpp"
 #include "convert/rule_table.hpp"
-#include "convert/sjis.hpp"
 #include "convert/unicode_tables.hpp"
 
 namespace {

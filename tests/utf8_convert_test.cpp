@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.hpp"
 #include "convert/rule_table.hpp"
-#include "convert/sjis.hpp"
 #include "convert/unicode_tables.hpp"
 #include "convert/utf8.hpp"
 #include "convert/utf8_rules.hpp"
@@ -41,10 +41,10 @@ std::string utf8(char32_t c) {
 // --- The rules in UTF-8 ---------------------------------------------------------------------
 
 TEST(Utf8Rules, EveryRowDecodesWithTheWidthsOfShiftJis) {
-    UseUtf8Flags use({});
+    UseFlags use({});
     for (std::size_t i = 0; i < rule_count; ++i) {
         const WidthRule& row = rule_table[i];
-        const Utf8Rule& rule = utf8_rules.rules[i + 1];
+        const Utf8Rule& rule = utf8_rules[1].rules[i + 1];
         SCOPED_TRACE("row " + std::to_string(i));
         EXPECT_EQ(rule.source_width, row.source.width);
         EXPECT_EQ(rule.replacement.width, row.replacement.width);
@@ -59,14 +59,14 @@ TEST(Utf8Rules, EveryRowDecodesWithTheWidthsOfShiftJis) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(rule.replacement.bytes),
                               rule.replacement.length),
                   *expected);
-        EXPECT_EQ(find_utf8_rule(rule.source), &rule);
+        EXPECT_EQ(find_utf8_rule(utf8_rules[1], rule.source), &rule);
     }
 }
 
 // No rule is added: the source of every rule is the reading of exactly one code of the code
 // page, so no other code page 932 character meets a rule in UTF-8 mode.
 TEST(Utf8Rules, EachSourceIsTheReadingOfOneCode) {
-    UseUtf8Flags use({});
+    UseFlags use({});
     std::multiset<char32_t> readings;
     for (unsigned b = 0; b < 256; ++b)
         if (cp932_single[b] != cp932_no_character) readings.insert(cp932_single[b]);
@@ -75,11 +75,11 @@ TEST(Utf8Rules, EachSourceIsTheReadingOfOneCode) {
             if (cp932_pair[row][trail] != cp932_no_character)
                 readings.insert(cp932_pair[row][trail]);
     for (std::size_t i = 1; i <= rule_count; ++i)
-        EXPECT_EQ(readings.count(utf8_rules.rules[i].source), 1u) << "rule code " << i;
+        EXPECT_EQ(readings.count(utf8_rules[1].rules[i].source), 1u) << "rule code " << i;
 }
 
 TEST(Utf8Rules, TheFormsGlibcGives) {
-    UseUtf8Flags use({});
+    UseFlags use({});
     struct Case {
         char32_t source;
         std::string replacement;
@@ -89,7 +89,7 @@ TEST(Utf8Rules, TheFormsGlibcGives) {
         {U'\u201D', "\""},     {U'\uFF08', " ("},     {U'\uFF09', ") "},
     };
     for (const Case& c : cases) {
-        const Utf8Rule* rule = find_utf8_rule(c.source);
+        const Utf8Rule* rule = find_utf8_rule(utf8_rules[1], c.source);
         ASSERT_NE(rule, nullptr) << std::hex << static_cast<unsigned>(c.source);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(rule->replacement.bytes),
                               rule->replacement.length),
@@ -98,10 +98,12 @@ TEST(Utf8Rules, TheFormsGlibcGives) {
     // Forms without a rule, in Shift-JIS mode as in UTF-8 mode.
     for (char32_t c : {U'\uFF5E', U'\u301C', U'\u2212', U'\uFF07', U'\uFF02', U'\u00A5', U'\u203E',
                        U'\uFFE4', U'A'})
-        EXPECT_EQ(find_utf8_rule(c), nullptr) << std::hex << static_cast<unsigned>(c);
-    UseUtf8Flags narrowed({true, false, false});
-    EXPECT_EQ(find_utf8_rule(U'\uFF08')->replacement.length, 1);
-    EXPECT_EQ(find_utf8_rule(U'\uFF08')->replacement.width, 1);
+        EXPECT_EQ(find_utf8_rule(utf8_rules[1], c), nullptr)
+            << std::hex << static_cast<unsigned>(c);
+    UseFlags narrowed({true, false, false});
+    EXPECT_EQ(find_utf8_rule(utf8_rules[0], U'\uFF08')->replacement.length, 1);
+    EXPECT_EQ(find_utf8_rule(utf8_rules[0], U'\uFF08')->replacement.width, 1);
+    EXPECT_EQ(find_utf8_rule(utf8_rules[1], U'\uFF08')->replacement.length, 2);
 }
 
 // --- Widths -----------------------------------------------------------------------------------
@@ -215,7 +217,7 @@ std::string hex_both(const std::string& expected, const std::string& actual) {
 }
 
 TEST(Utf8Cases, TableThroughReferenceAndConverter) {
-    UseUtf8Flags use({});
+    UseFlags use({});
     for (const Utf8Case& c : utf8_cases()) {
         SCOPED_TRACE(c.name);
         std::string reference = reference_utf8_convert(c.input, true, false);
@@ -247,7 +249,7 @@ TEST(Utf8Cases, OptionsAsInShiftJis) {
         {{true, false, true}, "（Ａ）", " (A) "},
     };
     for (const Case& c : cases) {
-        UseUtf8Flags use(c.flags);
+        UseFlags use(c.flags);
         SCOPED_TRACE(describe(c.flags) + ": " + show_bytes(c.input));
         EXPECT_EQ(reference_utf8_convert(c.input, c.flags.align, c.flags.punct_align), c.expected);
         EXPECT_EQ(utf8_convert_in_memory(c.input), c.expected);
@@ -337,7 +339,7 @@ TEST(Utf8Differential, ConverterAgainstReference) {
     for (std::uint64_t n = 0; n < cases; ++n) {
         std::string input = maker.make();
         const ConvertFlags& flags = flag_sets[n % flag_sets.size()];
-        UseUtf8Flags use(flags);
+        UseFlags use(flags);
         std::string expected = reference_utf8_convert(input, flags.align, flags.punct_align);
         FeedPlan plan{random_chunks(rng), rng() % 2 == 0, 1 + rng() % 300, rng() % 2 == 0};
         std::string actual = utf8_convert_in_memory(input, plan);
@@ -407,7 +409,7 @@ TEST(Utf8Property, SameAsShiftJisOnCodePageText) {
     for (std::uint64_t n = 0; n < cases; ++n) {
         std::string text = maker.make();
         const ConvertFlags& flags = flag_sets[n % flag_sets.size()];
-        UseUtf8Flags use(flags);
+        UseFlags use(flags);
         std::optional<std::string> expected = cp932_to_utf8_iconv(convert_in_memory(text));
         ASSERT_TRUE(expected) << "Shift-JIS output that does not decode, case " << n;
         std::optional<std::string> input = cp932_to_utf8_iconv(text);

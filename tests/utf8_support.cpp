@@ -3,19 +3,7 @@
 
 #include <iconv.h>
 
-#include <algorithm>
-#include <span>
-#include <vector>
-
-#include "convert/utf8_converter.hpp"
-#include "convert/utf8_rules.hpp"
-#include "driver/options.hpp"
-
 namespace {
-
-void append_to_string(void* context, const unsigned char* bytes, std::size_t count) {
-    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), count);
-}
 
 std::optional<std::string> iconv_all(const char* to, const char* from, std::string_view text) {
     iconv_t cd = iconv_open(to, from);
@@ -35,34 +23,6 @@ std::optional<std::string> iconv_all(const char* to, const char* from, std::stri
 }
 
 }  // namespace
-
-UseUtf8Flags::UseUtf8Flags(const ConvertFlags& flags) : flags_(flags) {
-    build_utf8_rules();
-}
-
-std::string utf8_convert_in_memory(std::string_view input, const FeedPlan& plan) {
-    std::string output;
-    std::vector<unsigned char> block(plan.output_block + converter_output_slack);
-    Utf8Converter converter;
-    utf8_converter_start(converter, block, {append_to_string, &output}, opt_align != 0,
-                         opt_punct_align != 0);
-    converter.use_block_scan = plan.block_scan;
-
-    auto bytes = std::span(reinterpret_cast<const unsigned char*>(input.data()), input.size());
-    std::size_t next_size = 0;
-    while (!bytes.empty()) {
-        std::size_t size = bytes.size();
-        if (!plan.chunk_sizes.empty())
-            size = std::min(size, plan.chunk_sizes[next_size++ % plan.chunk_sizes.size()]);
-        // Each chunk in a buffer of its own, so that reading past it is caught.
-        std::vector<unsigned char> chunk(bytes.begin(), bytes.begin() + static_cast<long>(size));
-        utf8_converter_feed(converter, chunk);
-        if (plan.flush_each_chunk) utf8_converter_flush(converter);
-        bytes = bytes.subspan(size);
-    }
-    utf8_converter_finish(converter);
-    return output;
-}
 
 std::optional<std::string> cp932_to_utf8_iconv(std::string_view cp932) {
     return iconv_all("UTF-8", "CP932", cp932);

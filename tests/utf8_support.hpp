@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Helpers for the UTF-8 tests: running the UTF-8 converter in memory in chunks of chosen sizes
-// under the rules of a flag set, and code page 932 text converted to UTF-8 through iconv.
+// Helpers for the UTF-8 tests: the UTF-8 converter in memory, and text converted between code
+// page 932 and UTF-8 by glibc's iconv.
 #pragma once
 
 #include <optional>
@@ -9,20 +9,10 @@
 
 #include "tests/convert_support.hpp"
 
-// Prepares the rules for flags (as UseFlags does) and builds their UTF-8 form.
-class UseUtf8Flags {
-  public:
-    explicit UseUtf8Flags(const ConvertFlags& flags);
-    UseUtf8Flags(const UseUtf8Flags&) = delete;
-    UseUtf8Flags& operator=(const UseUtf8Flags&) = delete;
-
-  private:
-    UseFlags flags_;
-};
-
-// Converts input as one UTF-8 stream with the UTF-8 converter; the flags are those of the
-// current UseUtf8Flags.
-std::string utf8_convert_in_memory(std::string_view input, const FeedPlan& plan = {});
+// Converts input as one UTF-8 stream under the flags of the current UseFlags.
+inline std::string utf8_convert_in_memory(std::string_view input, const FeedPlan& plan = {}) {
+    return convert_in_memory(input, plan, TextEncoding::utf8);
+}
 
 // The text in code page 932 converted to UTF-8 by glibc's iconv, or nothing when it is not
 // valid code page 932; and the way back.

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+// UTF-8 mode end to end, through the built binary: the values of COLFIT_ENCODING, the UTF-8
+// sample and its expected output, and the property that ties the two modes together on the
+// Shift-JIS sample and on random code page 932 text under every option set:
+//   iconv -f CP932 -t UTF-8 < T | COLFIT_ENCODING=UTF-8 colfit OPTS
+//   equals  colfit OPTS < T | iconv -f CP932 -t UTF-8
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/convert_support.hpp"
+#include "tests/process.hpp"
+#include "tests/reference_utf8_converter.hpp"
+#include "tests/utf8_support.hpp"
+
+namespace {
+
+std::string program() {
+    std::string name = COLFIT_BINARY;
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+    return name;
+}
+
+// The test's own environment with COLFIT_ENCODING set to value, or removed when it is null.
+std::vector<std::string> environment_with_encoding(const char* value) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::string_view(*e).substr(0, 16) != "COLFIT_ENCODING=") env.emplace_back(*e);
+    if (value != nullptr) env.push_back(std::string("COLFIT_ENCODING=") + value);
+    return env;
+}
+
+RunResult run_in(const char* encoding, std::vector<std::string> words, std::string input) {
+    RunSpec spec;
+    spec.argv = {COLFIT_BINARY};
+    spec.argv.insert(spec.argv.end(), words.begin(), words.end());
+    spec.env = environment_with_encoding(encoding);
+    spec.input = std::move(input);
+    return run_program(spec);
+}
+
+std::string source_file(const std::string& name) {
+    return read_file(std::string(COLFIT_SOURCE_DIR) + "/" + name);
+}
+
+// --- The variable ---------------------------------------------------------------------------
+
+struct EncodingCase {
+    const char* value;  // null: unset
+    const char* mode;   // "sjis", "utf8" or "error"
+};
+
+TEST(EncodingVariable, NamesInAnyCaseAndNothingElse) {
+    const EncodingCase cases[] = {
+        {nullptr, "sjis"},      {"SJIS", "sjis"},    {"sjis", "sjis"},    {"Shift_JIS", "sjis"},
+        {"SHIFT_JIS", "sjis"},  {"CP932", "sjis"},   {"cp932", "sjis"},   {"UTF-8", "utf8"},
+        {"utf-8", "utf8"},      {"Utf-8", "utf8"},   {"UTF8", "utf8"},    {"utf8", "utf8"},
+        {"", "error"},          {"latin1", "error"}, {"UTF-16", "error"}, {"utf-8 ", "error"},
+        {"Shift-JIS", "error"}, {"EUC-JP", "error"}, {"932", "error"},
+    };
+    // "Ａ" in each encoding: the other encoding's reading of it is not converted.
+    const std::string sjis_a = "\x82\x60";
+    const std::string utf8_a = "\xEF\xBC\xA1";
+    for (const EncodingCase& c : cases) {
+        SCOPED_TRACE(c.value == nullptr ? "(unset)" : c.value);
+        RunResult r = run_in(c.value, {}, sjis_a + "|" + utf8_a + "\n");
+        if (std::string(c.mode) == "error") {
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, program() + ": can't use `COLFIT_ENCODING=" + c.value + "'.\n");
+            EXPECT_EQ(r.status, 1);
+        } else if (std::string(c.mode) == "sjis") {
+            // 0xEF 0xBC pairs as one character and 0xA1 is "｡": the mangling UTF-8 mode avoids.
+            EXPECT_EQ(r.out, "A|\xEF\xBC\x81\x42\n");
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, 0);
+        } else {
+            EXPECT_EQ(r.out, sjis_a + "|A\n");
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, 0);
+        }
+    }
+}
+
+// The unknown value is reported before any option is acted on or any input read.
+TEST(EncodingVariable, ReportedBeforeOptionsAndInput) {
+    RunResult r = run_in("latin1", {"-V", "no-such-file"}, "");
+    EXPECT_EQ(r.err, program() + ": can't use `COLFIT_ENCODING=latin1'.\n");
+    EXPECT_EQ(r.status, 1);
+    r = run_in("latin1", {"-h"}, "");
+    EXPECT_EQ(r.err, program() + ": can't use `COLFIT_ENCODING=latin1'.\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+// Options, messages and operands are those of Shift-JIS mode.
+TEST(Utf8Mode, OptionsMessagesAndOperands) {
+    RunResult r = run_in("UTF-8", {"-V", "-x"}, "");
+    EXPECT_EQ(r.err, "colfit ver. 1.00\n" + program() +
+                         ": illegal option -- x\nusage: colfit [-/V12fhnp] file...\n");
+    EXPECT_EQ(r.status, 1);
+    r = run_in("UTF-8", {"no-such-\xE5\xAD\x97"}, "");
+    EXPECT_EQ(r.err, program() + ": can't open `no-such-\xE5\xAD\x97'.\n");
+    EXPECT_EQ(r.status, 1);
+    r = run_in("UTF-8", {"-1p", "-"}, "（Ａ）。Ｂ\r\n");
+    EXPECT_EQ(r.out, "(A)。   B\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+// --- The samples ------------------------------------------------------------------------------
+
+TEST(Utf8Sample, GivesItsExpectedOutput) {
+    RunResult r = run_in("UTF-8", {std::string(COLFIT_SOURCE_DIR) + "/examples/report.utf8"}, "");
+    const std::string expected = source_file("examples/report.utf8.expected");
+    EXPECT_EQ(r.out, expected) << first_difference(expected, r.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    // The expected output is what the plain reference makes of the sample.
+    UseFlags defaults({});
+    EXPECT_EQ(reference_utf8_convert(source_file("examples/report.utf8"), true, false), expected);
+}
+
+// The property on one text T, under one option set, through the binary.
+void expect_property(const std::string& text, const std::vector<std::string>& options,
+                     const std::string& what) {
+    std::optional<std::string> utf8_text = cp932_to_utf8_iconv(text);
+    ASSERT_TRUE(utf8_text) << what << ": not code page 932 text";
+    RunResult shift_jis = run_in(nullptr, options, text);
+    std::optional<std::string> expected = cp932_to_utf8_iconv(shift_jis.out);
+    ASSERT_TRUE(expected) << what << ": Shift-JIS mode's output does not decode";
+    RunResult utf8 = run_in("UTF-8", options, *utf8_text);
+    std::string shown_options;
+    for (const std::string& o : options) shown_options += " " + o;
+    ASSERT_EQ(utf8.out, *expected) << what << " with" << shown_options << "\n"
+                                   << first_difference(*expected, utf8.out);
+    EXPECT_EQ(utf8.status, 0);
+}
+
+TEST(Utf8Property, ShiftJisSampleUnderEveryOptionSet) {
+    const std::string sample = source_file("examples/report.sjis");
+    for (const ConvertFlags& flags : all_flag_combinations())
+        expect_property(sample, options_for(flags), "examples/report.sjis");
+}
+
+TEST(Utf8Property, RandomCodePageTextUnderEveryOptionSet) {
+    // Kana and marks, full-width forms and spaces, blanks, CR LF, stops and commas, kanji,
+    // the forms without a rule, control bytes.
+    const std::vector<std::string> pieces = {"\xB6",     "\xCA",     "\xB3",
+                                             "\xDE",     "\xDF",     "\xA1",
+                                             "\xA4",     "\x81\x40", "\x81\x41",
+                                             "\x81\x42", "\x81\x69", "\x81\x6A",
+                                             "\x82\x60", "\x82\x81", "\x82\x4F",
+                                             "\x81\x5F", "\x81\x8F", "\x81\x50",
+                                             "\x81\x60", "\x81\x7C", "\xFA\x56",
+                                             "\x88\x9F", "\x83\x41", " ",
+                                             "  ",       "    ",     "\r\n",
+                                             "\n",       "\r",       "\t",
+                                             "x",        "AB",       std::string(1, '\0')};
+    std::mt19937_64 rng(17);
+    for (int n = 0; n < 40; ++n) {
+        std::string text;
+        std::size_t count = 1 + rng() % 300;
+        for (std::size_t i = 0; i < count; ++i) text += pieces[rng() % pieces.size()];
+        const ConvertFlags flags = all_flag_combinations()[static_cast<std::size_t>(n) % 8];
+        expect_property(text, options_for(flags), "random text " + std::to_string(n));
+    }
+}
+
+}  // namespace
