@@ -212,6 +212,9 @@ const std::vector<Utf8Case>& utf8_cases() {
     return cases;
 }
 
+// One byte at a time, the output handed over after each.
+const FeedPlan bytewise_plan{.chunk_sizes = {1}, .output_block = 1, .flush_each_chunk = true};
+
 std::string hex_both(const std::string& expected, const std::string& actual) {
     return "\n  expected " + show_bytes(expected) + "\n  actual   " + show_bytes(actual);
 }
@@ -224,13 +227,14 @@ TEST(Utf8Cases, TableThroughReferenceAndConverter) {
         EXPECT_EQ(reference, c.expected) << hex_both(c.expected, reference);
         std::string whole = utf8_convert_in_memory(c.input);
         EXPECT_EQ(whole, c.expected) << hex_both(c.expected, whole);
-        std::string bytewise = utf8_convert_in_memory(c.input, {{1}, true, 1, true});
+        std::string bytewise = utf8_convert_in_memory(c.input, bytewise_plan);
         EXPECT_EQ(bytewise, c.expected) << hex_both(c.expected, bytewise);
         // Behind plain text of every length, so that each case meets the block scan anywhere.
         for (std::size_t pad = 0; pad < 40; ++pad) {
             std::string padded = std::string(pad, 'p') + c.input;
             std::string expected = std::string(pad, 'p') + c.expected;
-            std::string got = utf8_convert_in_memory(padded, {{pad + 1, 3}, true, 7, false});
+            std::string got =
+                utf8_convert_in_memory(padded, {.chunk_sizes = {pad + 1, 3}, .output_block = 7});
             ASSERT_EQ(got, expected) << "behind " << pad << " bytes" << hex_both(expected, got);
         }
     }
@@ -253,7 +257,7 @@ TEST(Utf8Cases, OptionsAsInShiftJis) {
         SCOPED_TRACE(describe(c.flags) + ": " + show_bytes(c.input));
         EXPECT_EQ(reference_utf8_convert(c.input, c.flags.align, c.flags.punct_align), c.expected);
         EXPECT_EQ(utf8_convert_in_memory(c.input), c.expected);
-        EXPECT_EQ(utf8_convert_in_memory(c.input, {{1}, true, 1, true}), c.expected);
+        EXPECT_EQ(utf8_convert_in_memory(c.input, bytewise_plan), c.expected);
     }
 }
 
@@ -341,7 +345,10 @@ TEST(Utf8Differential, ConverterAgainstReference) {
         const ConvertFlags& flags = flag_sets[n % flag_sets.size()];
         UseFlags use(flags);
         std::string expected = reference_utf8_convert(input, flags.align, flags.punct_align);
-        FeedPlan plan{random_chunks(rng), rng() % 2 == 0, 1 + rng() % 300, rng() % 2 == 0};
+        FeedPlan plan{.chunk_sizes = random_chunks(rng),
+                      .block_scan = rng() % 2 == 0,
+                      .output_block = 1 + rng() % 300,
+                      .flush_each_chunk = rng() % 2 == 0};
         std::string actual = utf8_convert_in_memory(input, plan);
         ASSERT_EQ(actual, expected)
             << "seed " << seed << " case " << n << " (" << describe(flags) << ")\n"
@@ -414,7 +421,7 @@ TEST(Utf8Property, SameAsShiftJisOnCodePageText) {
         ASSERT_TRUE(expected) << "Shift-JIS output that does not decode, case " << n;
         std::optional<std::string> input = cp932_to_utf8_iconv(text);
         ASSERT_TRUE(input);
-        FeedPlan plan{random_chunks(rng), true, 1 + rng() % 300, false};
+        FeedPlan plan{.chunk_sizes = random_chunks(rng), .output_block = 1 + rng() % 300};
         std::string actual = utf8_convert_in_memory(*input, plan);
         ASSERT_EQ(actual, *expected)
             << "seed " << seed << " case " << n << " (" << describe(flags) << ")\n"
