@@ -58,6 +58,8 @@ void build_arguments(int& argc, char**& argv) {
     {
         ByteBuffer path = program_path(argc > 0 && argv != nullptr ? argv[0] : nullptr);
         if (path.length() > 0) config_name = config_file_name(path.c_str());
+        // Where the host's own path stands as entry 0, it lives as long as the vector.
+        if (entry0_is_program_path) entry0 = path.release();
     }
 
     ByteBuffer text = assemble_argument_text(config_name, command_tail(argc, argv));

@@ -17,7 +17,7 @@ unsigned char output_block[block_size + converter_output_slack];
 // Standard output as the converter's sink: once a write has failed, nothing more is written.
 void write_to_stdout(void* context, const unsigned char* bytes, std::size_t count) {
     bool& failed = *static_cast<bool*>(context);
-    if (!failed && std::fwrite(bytes, 1, count, stdout) != count) failed = true;
+    if (!failed && !write_output(bytes, count)) failed = true;
 }
 
 // Reads up to the end of the line, the end of the block or the end of the input.

@@ -26,6 +26,11 @@ struct CommandTail {
 };
 CommandTail command_tail(int argc, char** argv);
 
+// Whether entry 0 of the argument vector is the program path (true) or the argv0 that the
+// program was started with. Windows hands a program its name in the system's code page,
+// which may not hold it; its own path comes in 932 from program_path.
+extern const bool entry0_is_program_path;
+
 // The path of the running program as the host reports it, from which the configuration
 // file's name is made: the executable file however the program was started (through a
 // symbolic link, or found along PATH); argv0 only when the host cannot say; the empty text
@@ -39,6 +44,11 @@ bool file_names_ignore_case();
 
 // The terminal test on a descriptor.
 bool is_terminal(int fd);
+
+// Writes converted text to standard output through its stream. On a host whose console does
+// not show 932 text as it stands, text bound for the console is shown as the characters it
+// holds; anything else receives the bytes. False when the write failed.
+bool write_output(const unsigned char* bytes, std::size_t count);
 
 // Writes all of bytes to fd unbuffered and unformatted, going on after partial writes and
 // interruptions. A failure is dropped: these writes carry diagnostics, which have nowhere else
@@ -56,6 +66,14 @@ std::FILE* open_input(const char* name);
 // read for ever. Gives whether the file was read.
 bool read_regular_file(const char* name, bool (*take)(void* context, std::string_view piece),
                        void* context);
+
+// How the walker writes the paths it makes. With host_keeps_separators every "\\" or "/" of a
+// word stays as typed, and a directory found is followed by the separator that ended its
+// component; otherwise each becomes "/", the one separator the host knows. With
+// host_has_drive_letters a drive letter and ":" may lead a word ("c:*.c"), and the search
+// path's directory part ends behind it.
+extern const bool host_keeps_separators;
+extern const bool host_has_drive_letters;
 
 // Directory search. find_first starts a search over the directory that a search path names,
 // find_next goes on with it; each level of the walker has its own record.
@@ -79,14 +97,14 @@ struct SearchRecord {
     SearchRecord& operator=(const SearchRecord&) = delete;
 };
 
-// Starts listing the directory that search_path names up to its last "/" (the current directory
-// when it holds none); search_path is written to while the directory is opened and restored before
-// the call returns. Gives the first entry's name, or null when the directory cannot be read
-// or has no entry for the mask. With search_files only entries that are not directories are
-// reported, with search_all every entry; symbolic links are followed, and an entry that cannot
-// be examined (a dangling or looping link) is left out. The name part of the search path is not
-// looked at: every name is reported, for the caller to judge, "." and ".." too. Names are
-// written as the host reports them.
+// Starts listing the directory that search_path names up to its last separator (or drive
+// ":"; the current directory when it holds none); search_path is written to while the directory is
+// opened and restored before the call returns. Gives the first entry's name, or null when the
+// directory cannot be read or has no entry for the mask. With search_files only entries that are
+// not directories are reported, with search_all every entry; symbolic links are followed, and an
+// entry that cannot be examined (a dangling or looping link) is left out. The name part of the
+// search path is not looked at: every name is reported, for the caller to judge, "." and ".." too.
+// Names are written as the host reports them.
 const char* find_first(char* search_path, unsigned mask, SearchRecord& record);
 
 // The next entry of the search, or null when it is exhausted. A name given earlier stays

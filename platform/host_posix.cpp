@@ -12,6 +12,10 @@
 
 void prepare_standard_streams() {}
 
+const bool entry0_is_program_path = false;
+const bool host_keeps_separators = false;
+const bool host_has_drive_letters = false;
+
 CommandTail command_tail(int argc, char** argv) {
     CommandTail tail{};
     if (argc > 1 && argv != nullptr)
@@ -43,6 +47,10 @@ bool file_names_ignore_case() {
 
 bool is_terminal(int fd) {
     return isatty(fd) == 1;
+}
+
+bool write_output(const unsigned char* bytes, std::size_t count) {
+    return std::fwrite(bytes, 1, count, stdout) == count;
 }
 
 void write_raw(int fd, std::string_view bytes) {

@@ -5,8 +5,8 @@
 // here, and the names colfit opens are decoded from 932 before they reach the wide API. A
 // character that 932 cannot hold never becomes a stand-in such as "?", which the argument
 // layer would take for a wildcard.
-#include "platform/host.hpp"
 #include "platform/host_windows.hpp"
+#include "platform/host.hpp"
 
 #include <fcntl.h>
 #include <io.h>
@@ -44,52 +44,51 @@ std::wstring_view tail_of_command_line(std::wstring_view line) {
     return line.substr(end);
 }
 
-char32_t to_code_page_932(std::wstring_view wide, std::string& out) {
+namespace {
+
+// The 932 form of wide text, when every character has one that reads back as itself: some
+// characters have a 932 form that reads back as another character, and such a form would
+// name another file.
+bool narrow_exactly(std::wstring_view wide, std::string& out) {
     out.clear();
-    if (wide.empty()) return 0;
+    if (wide.empty()) return true;
     const int size = static_cast<int>(wide.size());
     BOOL used_default = FALSE;
-    int length = WideCharToMultiByte(shift_jis, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr,
-                                     0, nullptr, &used_default);
-    if (length > 0 && !used_default) {
-        out.resize(static_cast<std::size_t>(length));
-        WideCharToMultiByte(shift_jis, WC_NO_BEST_FIT_CHARS, wide.data(), size, out.data(),
-                            length, nullptr, nullptr);
-        // Some characters have a 932 form that reads back as another character; such a form
-        // would name another file, so it counts as missing too.
-        std::wstring back;
-        if (from_code_page_932(out, back) && back == wide) return 0;
-    }
+    const int length = WideCharToMultiByte(shift_jis, WC_NO_BEST_FIT_CHARS, wide.data(), size,
+                                           nullptr, 0, nullptr, &used_default);
+    if (length <= 0 || used_default) return false;
+    out.resize(static_cast<std::size_t>(length));
+    WideCharToMultiByte(shift_jis, WC_NO_BEST_FIT_CHARS, wide.data(), size, out.data(), length,
+                        nullptr, nullptr);
+    std::wstring back;
+    return from_code_page_932(out, back) && back == wide;
+}
+
+}  // namespace
+
+char32_t to_code_page_932(std::wstring_view wide, std::string& out) {
+    if (narrow_exactly(wide, out)) return 0;
     // Name the first character that does not come back whole.
+    std::string one;
     for (std::size_t i = 0; i < wide.size();) {
-        std::size_t units = IS_HIGH_SURROGATE(wide[i]) && i + 1 < wide.size() ? 2 : 1;
-        std::string one;
-        std::wstring back;
-        std::wstring_view character = wide.substr(i, units);
-        used_default = FALSE;
-        int n = WideCharToMultiByte(shift_jis, WC_NO_BEST_FIT_CHARS, character.data(),
-                                    static_cast<int>(units), nullptr, 0, nullptr, &used_default);
-        if (n > 0 && !used_default) {
-            one.resize(static_cast<std::size_t>(n));
-            WideCharToMultiByte(shift_jis, WC_NO_BEST_FIT_CHARS, character.data(),
-                                static_cast<int>(units), one.data(), n, nullptr, nullptr);
-        }
-        if (n <= 0 || used_default || !from_code_page_932(one, back) || back != character) {
-            if (units == 2)
-                return 0x10000 + ((char32_t(wide[i]) - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
-            return wide[i];
+        const bool pair =
+            IS_HIGH_SURROGATE(wide[i]) && i + 1 < wide.size() && IS_LOW_SURROGATE(wide[i + 1]);
+        const std::size_t units = pair ? 2 : 1;
+        if (!narrow_exactly(wide.substr(i, units), one)) {
+            if (!pair) return wide[i];
+            return 0x10000 + ((char32_t{wide[i]} - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
         }
         i += units;
     }
-    return 0xFFFD;  // each character converts alone but not together: cannot happen in 932
+    return 0xFFFD;  // every character alone converts, the whole does not: not in 932
 }
 
 bool from_code_page_932(std::string_view bytes, std::wstring& wide) {
     wide.clear();
     if (bytes.empty()) return true;
     const int size = static_cast<int>(bytes.size());
-    int length = MultiByteToWideChar(shift_jis, MB_ERR_INVALID_CHARS, bytes.data(), size,
-                                     nullptr, 0);
+    int length =
+        MultiByteToWideChar(shift_jis, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
     if (length <= 0) return false;
     wide.resize(static_cast<std::size_t>(length));
     MultiByteToWideChar(shift_jis, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), length);
@@ -102,9 +101,8 @@ namespace {
 // stood; what is left of the run would otherwise work on a different name.
 [[noreturn]] void fatal_missing_character(const char* where, char32_t character) {
     char message[160];
-    std::snprintf(message, sizeof message,
-                  "%s holds U+%04X, which code page 932 cannot hold\r\n", where,
-                  static_cast<unsigned>(character));
+    std::snprintf(message, sizeof message, "%s holds U+%04X, which code page 932 cannot hold\r\n",
+                  where, static_cast<unsigned>(character));
     args_fatal(message);
 }
 
@@ -131,6 +129,13 @@ ConsoleOutput console_output;
 
 }  // namespace
 
+// DOS and Windows hand a program its full path; it comes here from GetModuleFileNameW, in
+// 932, and is lower-cased as entry 0 (names on this host are case-blind).
+const bool entry0_is_program_path = true;
+// "\" and "/" both separate, and "C:\SRC\*.C" or "c:*.c" name a drive, as on DOS.
+const bool host_keeps_separators = true;
+const bool host_has_drive_letters = true;
+
 void prepare_standard_streams() {
     // Binary mode: the bytes pass as they are, so a CR LF stays CR LF, a lone LF stays LF and
     // 0x1A is an ordinary byte, as on every other host.
@@ -145,8 +150,8 @@ void prepare_standard_streams() {
 
 CommandTail command_tail(int, char**) {
     // The tail lives for the whole run, as the command line itself does.
-    static const std::string tail = narrow_or_die(tail_of_command_line(GetCommandLineW()),
-                                                  "the command line");
+    static const std::string tail =
+        narrow_or_die(tail_of_command_line(GetCommandLineW()), "the command line");
     CommandTail result{};
     result.is_text = true;
     result.text = tail;
@@ -210,8 +215,8 @@ bool write_output(const unsigned char* bytes, std::size_t count) {
         whole = i;
     }
     if (whole == 0) return true;
-    int length = MultiByteToWideChar(shift_jis, 0, piece.data(), static_cast<int>(whole),
-                                     nullptr, 0);
+    int length =
+        MultiByteToWideChar(shift_jis, 0, piece.data(), static_cast<int>(whole), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(shift_jis, 0, piece.data(), static_cast<int>(whole), wide.data(), length);
     for (std::size_t done = 0; done < wide.size();) {

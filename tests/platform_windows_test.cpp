@@ -78,7 +78,7 @@ TEST(WindowsCodePage932, DecodesOnlyWholeText) {
 
 // A fresh directory under the temporary folder, made the current one while the test runs.
 class WindowsTree : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         wchar_t base[MAX_PATH];
         ASSERT_GT(GetTempPathW(MAX_PATH, base), 0u);
@@ -121,7 +121,7 @@ protected:
         return names;
     }
 
-private:
+  private:
     static void remove_tree(const std::wstring& path) {
         WIN32_FIND_DATAW found;
         HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
@@ -180,10 +180,11 @@ TEST_F(WindowsTree, SearchTakesEitherSeparatorDriveLettersAndDoubleByteDirectori
     EXPECT_EQ(listing((narrow + "\\Src\\*.*").c_str(), search_files), main_c);
     const std::string drive = narrow.substr(0, 2);  // "C:" and the like
     EXPECT_EQ(listing((drive + "Src\\*.*").c_str(), search_files), main_c);
-    EXPECT_EQ(listing((drive + "*").c_str(), search_all), (std::vector<std::string>{"Src/", "\x95\x5c/"}));
+    EXPECT_EQ(listing((drive + "*").c_str(), search_all),
+              (std::vector<std::string>{"Src/", "\x95\x5c/"}));
 
     EXPECT_TRUE(listing("Missing\\*", search_all).empty());
-    EXPECT_TRUE(listing("a\x81", search_all).empty());  // no 932 text, so no directory
+    EXPECT_TRUE(listing("\x81\x7f\\*", search_all).empty());  // no 932 text, so no folder
 }
 
 TEST_F(WindowsTree, NamesInCodePage932OpenAsWideNames) {

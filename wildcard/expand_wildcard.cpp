@@ -63,8 +63,8 @@ int expand_level(char* pattern, ByteBuffer& path, std::size_t write_at, ArgVecto
         } else if (is_wildcard(c)) {
             wildcard_at = path.length();
             ++scan;
-        } else if (is_separator(c)) {
-            path.push('/');
+        } else if (is_separator(c) || (c == ':' && host_has_drive_letters)) {
+            path.push(c == ':' || host_keeps_separators ? *scan : '/');
             ++scan;
             component = scan;
             prefix_end = path.length();
@@ -102,7 +102,7 @@ int expand_level(char* pattern, ByteBuffer& path, std::size_t write_at, ArgVecto
         } else if ((record.attribute & attribute_directory) != 0) {
             path.set_length(prefix_end);
             path.append(name);
-            path.push('/');
+            path.push(host_keeps_separators ? separator : '/');
             if (expand_level(separator_at + 1, path, path.length(), args) != 0) {
                 result = -1;
                 break;
