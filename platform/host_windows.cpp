@@ -180,6 +180,10 @@ ByteBuffer program_path(const char*) {
     return path;
 }
 
+bool file_names_ignore_case() {
+    return true;
+}
+
 bool is_terminal(int fd) {
     // Any character device counts, the console and NUL alike.
     return _isatty(fd) != 0;
