@@ -16,6 +16,7 @@ if(CMAKE_CROSSCOMPILING)
     set(COLFIT_HOST_CXX c++ CACHE STRING "C++ compiler for tools run during the build")
     set(unicode_tables_tool ${CMAKE_BINARY_DIR}/generated/make_unicode_tables)
     add_custom_command(OUTPUT ${unicode_tables_tool}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
         COMMAND ${COLFIT_HOST_CXX} -std=c++20 -O2 -o ${unicode_tables_tool}
                 ${PROJECT_SOURCE_DIR}/tools/make_unicode_tables.cpp
         DEPENDS ${PROJECT_SOURCE_DIR}/tools/make_unicode_tables.cpp
