@@ -18,11 +18,9 @@
 
 namespace {
 
+// Messages begin with entry 0: the path the program was started under, letter case and all.
 std::string program() {
-    std::string name = COLFIT_BINARY;
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-    return name;
+    return COLFIT_BINARY;
 }
 
 // The test's own environment with COLFIT_ENCODING set to value, or removed when it is null.
