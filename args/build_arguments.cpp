@@ -20,7 +20,8 @@ ArgVector argument_vector;
 
 }  // namespace
 
-ByteBuffer assemble_argument_text(const char* config_name, const CommandTail& tail) {
+ByteBuffer assemble_argument_text(const char* config_name, const CommandTail& tail,
+                                  TextEncoding encoding) {
     ByteBuffer text(arg_text_step, arg_text_step);
     if (config_name != nullptr) read_config_file(config_name, text);
 
@@ -33,7 +34,7 @@ ByteBuffer assemble_argument_text(const char* config_name, const CommandTail& ta
     }
 
     const std::size_t tail_length =
-        tail.is_text ? tail.text.size() : command_tail_length(tail.words);
+        tail.is_text ? tail.text.size() : command_tail_length(tail.words, encoding);
     text.reserve_exactly(1 + tail_length);
     char* const begin = text.data();
     char* out = begin + text.length();
@@ -42,13 +43,13 @@ ByteBuffer assemble_argument_text(const char* config_name, const CommandTail& ta
         std::memcpy(out, tail.text.data(), tail_length);
         out += tail_length;
     } else {
-        out = write_command_tail(tail.words, out);
+        out = write_command_tail(tail.words, out, encoding);
     }
     text.set_length(static_cast<std::size_t>(out - begin));
     return text;
 }
 
-void build_arguments(int& argc, char**& argv) {
+void build_arguments(int& argc, char**& argv, TextEncoding encoding) {
     static char no_entry0[] = "";
     char* entry0 = argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : no_entry0;
 
@@ -57,16 +58,16 @@ void build_arguments(int& argc, char**& argv) {
     char* config_name = nullptr;
     {
         ByteBuffer path = program_path(argc > 0 && argv != nullptr ? argv[0] : nullptr);
-        if (path.length() > 0) config_name = config_file_name(path.c_str());
+        if (path.length() > 0) config_name = config_file_name(path.c_str(), encoding);
         // Where the host's own path stands as entry 0, it lives as long as the vector.
         if (entry0_is_program_path) entry0 = path.release();
     }
 
-    ByteBuffer text = assemble_argument_text(config_name, command_tail(argc, argv));
+    ByteBuffer text = assemble_argument_text(config_name, command_tail(argc, argv), encoding);
     std::free(config_name);
 
-    if (file_names_ignore_case()) lower_ascii(entry0);
-    argument_vector = split_arguments(text.data(), entry0);
+    if (file_names_ignore_case()) lower_ascii(entry0, encoding);
+    argument_vector = split_arguments(text.data(), entry0, encoding);
 
     // The driver counts its words in an int.
     if (argument_vector.count > static_cast<std::size_t>(INT_MAX))

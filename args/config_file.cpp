@@ -7,13 +7,14 @@
 #include "base/fatal.hpp"
 #include "platform/host.hpp"
 
-char* config_file_name(const char* path) {
+char* config_file_name(const char* path, TextEncoding encoding) {
     static constexpr char suffix[] = ".cfg";
     std::size_t length = std::strlen(path);
     std::size_t cut = length;  // the dot of the extension, or the end when there is none
     for (std::size_t i = 0; i < length; ++i) {
         auto c = static_cast<unsigned char>(path[i]);
-        if (is_sjis_lead(c) && is_sjis_trail(static_cast<unsigned char>(path[i + 1]))) {
+        if (encoding == TextEncoding::shift_jis && is_sjis_lead(c) &&
+            is_sjis_trail(static_cast<unsigned char>(path[i + 1]))) {
             ++i;
         } else if (c == '\\' || c == '/') {
             cut = length;

@@ -7,12 +7,14 @@
 #include <string_view>
 
 #include "base/byte_buffer.hpp"
+#include "base/text_encoding.hpp"
 
 // A new string (args_alloc): path cut at the last "." behind the last "\" or "/", then ".cfg"
 // appended; a last component without a dot simply gets ".cfg". A lead byte followed by a
-// valid trail byte is stepped over as one character, so a trail byte 0x5C is no separator.
-// The case of the path is kept.
-char* config_file_name(const char* path);
+// valid trail byte is stepped over as one character, so a trail byte 0x5C is no separator (in
+// Shift-JIS; in UTF-8 no byte of a multi-byte character is "\", "/" or "."). The case of the
+// path is kept.
+char* config_file_name(const char* path, TextEncoding encoding = TextEncoding::shift_jis);
 
 // Where the reading of a file fed in pieces stands between two pieces.
 struct ConfigDecoder {

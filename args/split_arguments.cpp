@@ -28,10 +28,10 @@ void sort_names(ArgVector& args, std::size_t first) {
     std::sort(args.entries + first, args.entries + args.count, name_before);
 }
 
-char* lower_ascii(char* text) {
+char* lower_ascii(char* text, TextEncoding encoding) {
     for (char* p = text; *p != '\0'; ++p) {
         auto c = static_cast<unsigned char>(*p);
-        if (is_sjis_lead(c) && p[1] != '\0') {
+        if (starts_pair(encoding, c) && p[1] != '\0') {
             ++p;
         } else if (c >= 'A' && c <= 'Z') {
             *p = static_cast<char>(c + 0x20);
@@ -40,7 +40,7 @@ char* lower_ascii(char* text) {
     return text;
 }
 
-ArgVector split_arguments(char* text, char* entry0) {
+ArgVector split_arguments(char* text, char* entry0, TextEncoding encoding) {
     read_no_sort_switch();
     WordCopies copies;
     ArgVector args = make_arg_vector();
@@ -52,12 +52,12 @@ ArgVector split_arguments(char* text, char* entry0) {
         while (is_word_separator(static_cast<unsigned char>(*p))) ++p;
         if (*p == '\0') break;
         bool wildcard;
-        p = read_word(p, copies, wildcard);
+        p = read_word(p, copies, wildcard, encoding);
         std::size_t first_new = args.count;
         // A malformed pattern is not reported: the word stays as it was typed, and whatever
         // the walk appended before it met the fault goes, so that no name stands for a word
         // that did not match as a whole.
-        if (wildcard && expand_wildcard(copies.pattern.data(), args) != 0)
+        if (wildcard && expand_wildcard(copies.pattern.data(), args, encoding) != 0)
             drop_entries(args, first_new);
         if (args.count == first_new) {
             append_copy(args, copies.word.c_str(), copies.word.length());

@@ -12,6 +12,7 @@
 #include <cstddef>
 
 #include "base/arg_vector.hpp"
+#include "base/text_encoding.hpp"
 
 // Splits text (modifiable: terminators are written into it; the caller releases it) and
 // returns the completed vector. Leading blanks and tabs, and trailing blanks, tabs and
@@ -22,12 +23,14 @@
 // the last one and the array holds exactly count + 1 entries. The array and entries 1 to count - 1
 // come from args_alloc; the program keeps them for the whole run, while an in-process caller (a
 // test, a fuzzer) may release them with free.
-ArgVector split_arguments(char* text, char* entry0);
+// The encoding says how words are read and how the names of wildcard words are matched.
+ArgVector split_arguments(char* text, char* entry0,
+                          TextEncoding encoding = TextEncoding::shift_jis);
 
 // Lower-cases the ASCII letters of text in place, stepping over double-byte characters
-// (a lead byte and the byte after it, when that is not NUL); returns text. The program's path
-// goes through it on hosts whose file names ignore case.
-char* lower_ascii(char* text);
+// (in Shift-JIS, a lead byte and the byte after it, when that is not NUL); returns text. The
+// program's path goes through it on hosts whose file names ignore case.
+char* lower_ascii(char* text, TextEncoding encoding = TextEncoding::shift_jis);
 
 // The no-sort switch: set by split_arguments from XARGS before the first word; read when a
 // word's names are sorted.

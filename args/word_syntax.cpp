@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/bytes.hpp"
+#include "base/text_encoding.hpp"
 
 char* trim_argument_text(char* text) {
     char* start = text;
@@ -30,22 +31,26 @@ void put_same(WordCopies& copies, unsigned char c) {
     put_byte(copies, c, c);
 }
 
-// Bytes that mean the same in every state of the word: none of them is a lead byte, a
-// quote, a backslash, a wildcard character, a separator or NUL.
-constexpr auto plain_bytes = [] {
+// Bytes that mean the same in every state of the word: none of them begins a character of two
+// bytes (in the encoding of the table), nor is a quote, a backslash, a wildcard character, a
+// separator or NUL.
+constexpr auto plain_bytes_of(TextEncoding encoding) {
     std::array<bool, 256> plain{};
     for (int c = 1; c < 256; ++c) {
         auto b = static_cast<unsigned char>(c);
-        plain[b] = !is_sjis_lead(b) && !is_quote(b) && b != '\\' && !is_wildcard_char(b) &&
+        plain[b] = !starts_pair(encoding, b) && !is_quote(b) && b != '\\' && !is_wildcard_char(b) &&
                    !is_word_separator(b);
     }
     return plain;
-}();
+}
+constexpr std::array<bool, 256> plain_bytes[2] = {plain_bytes_of(TextEncoding::shift_jis),
+                                                  plain_bytes_of(TextEncoding::utf8)};
 
 // Copies the run of plain bytes at p into both copies at once; returns the position behind it.
-const unsigned char* put_plain_run(WordCopies& copies, const unsigned char* p) {
+const unsigned char* put_plain_run(WordCopies& copies, const unsigned char* p,
+                                   const std::array<bool, 256>& plain) {
     const unsigned char* end = p;
-    while (plain_bytes[*end]) ++end;
+    while (plain[*end]) ++end;
     const std::string_view run(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p));
     copies.word.append(run);
     copies.pattern.append(run);
@@ -54,19 +59,20 @@ const unsigned char* put_plain_run(WordCopies& copies, const unsigned char* p) {
 
 }  // namespace
 
-const char* read_word(const char* text, WordCopies& copies, bool& wildcard) {
+const char* read_word(const char* text, WordCopies& copies, bool& wildcard, TextEncoding encoding) {
     auto p = reinterpret_cast<const unsigned char*>(text);
+    const std::array<bool, 256>& plain = plain_bytes[encoding == TextEncoding::utf8];
     unsigned char quote = 0;  // the quote character of the open stretch; 0 when none is open
     wildcard = false;
     copies.word.set_length(0);
     copies.pattern.set_length(0);
     do {
         unsigned char c = *p;
-        if (plain_bytes[c]) {
-            p = put_plain_run(copies, p);
+        if (plain[c]) {
+            p = put_plain_run(copies, p, plain);
             continue;
         }
-        if (is_sjis_lead(c) && p[1] != '\0') {
+        if (starts_pair(encoding, c) && p[1] != '\0') {
             put_same(copies, c);
             put_same(copies, p[1]);
             p += 2;
@@ -119,7 +125,7 @@ std::size_t span_of(const char* word, std::size_t from, std::size_t length,
     return to;
 }
 
-void encode_word(const char* word, bool last, TailSink& sink) {
+void encode_word(const char* word, bool last, TextEncoding encoding, TailSink& sink) {
     std::size_t length = std::strlen(word);
     if (length == 0) {
         sink.put("\"\"", 2);
@@ -129,7 +135,7 @@ void encode_word(const char* word, bool last, TailSink& sink) {
     for (std::size_t i = 0; i < length;) {
         char c = word[i];
         ends_in_pair = false;
-        if (is_sjis_lead(static_cast<unsigned char>(c))) {
+        if (starts_pair(encoding, static_cast<unsigned char>(c))) {
             if (i + 1 < length) {
                 sink.put(word + i, 2);
                 ends_in_pair = true;
@@ -173,23 +179,23 @@ void encode_word(const char* word, bool last, TailSink& sink) {
         sink.put("\"\"", 2);
 }
 
-void encode_tail(std::span<char* const> words, TailSink& sink) {
+void encode_tail(std::span<char* const> words, TextEncoding encoding, TailSink& sink) {
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (i > 0) sink.put(' ');
-        encode_word(words[i], i + 1 == words.size(), sink);
+        encode_word(words[i], i + 1 == words.size(), encoding, sink);
     }
 }
 
 }  // namespace
 
-std::size_t command_tail_length(std::span<char* const> words) {
+std::size_t command_tail_length(std::span<char* const> words, TextEncoding encoding) {
     TailSink sink{nullptr, 0};
-    encode_tail(words, sink);
+    encode_tail(words, encoding, sink);
     return sink.length;
 }
 
-char* write_command_tail(std::span<char* const> words, char* out) {
+char* write_command_tail(std::span<char* const> words, char* out, TextEncoding encoding) {
     TailSink sink{out, 0};
-    encode_tail(words, sink);
+    encode_tail(words, encoding, sink);
     return out + sink.length;
 }

@@ -9,7 +9,8 @@
 // are ordinary (a quote left open runs to the end of the text); \" and \' give a literal quote
 // character and \{ a literal brace, inside or outside quotes; every other backslash is an
 // ordinary byte. A lead byte and the byte after it (when that is not NUL) form one character
-// that is never taken for syntax. An unquoted "*", "?", "[" or "{" makes a wildcard word, and
+// that is never taken for syntax; in UTF-8 no byte of a multi-byte character is syntax, and
+// bytes are read one at a time. An unquoted "*", "?", "[" or "{" makes a wildcard word, and
 // an unquoted, unescaped "{" becomes BRACE_MARK in the word's pattern copy. Blanks and tabs
 // in front of the first word, and blanks, tabs and carriage returns behind the last, are cut
 // off the text before it is read.
@@ -19,18 +20,21 @@
 // one survives the trimming); an apostrophe or a double quote becomes \' or \", a literal
 // quote; every other byte passes as it stands, so "*", "?", "[" and "{" still make a wildcard
 // word and the escapes \", \' and \{ keep their meaning. A lead byte and the byte after it are
-// copied as a unit and nothing is ever put between them. An empty word becomes "".
+// copied as a unit and nothing is ever put between them (in Shift-JIS; in UTF-8 every byte
+// passes as it stands). An empty word becomes "".
 //
-// Limit: a word that ends in a lone lead byte can only come back whole as the last word, where
-// nothing follows the lead byte. Any other word would lose the byte behind it to the lead
-// byte, so it is given a "/" as that byte instead: the word keeps its place and the other
-// words are untouched, and a name with a trailing "/" never opens as a file.
+// Limit in Shift-JIS: a word that ends in a lone lead byte can only come back whole as the last
+// word, where nothing follows the lead byte. Any other word would lose the byte behind it to
+// the lead byte, so it is given a "/" as that byte instead: the word keeps its place and the
+// other words are untouched, and a name with a trailing "/" never opens as a file. In UTF-8
+// there is no such limit: every word comes back whole.
 #pragma once
 
 #include <cstddef>
 #include <span>
 
 #include "base/byte_buffer.hpp"
+#include "base/text_encoding.hpp"
 
 // Bytes that separate words: a blank, a tab or a line feed.
 constexpr bool is_word_separator(unsigned char c) {
@@ -84,11 +88,14 @@ struct WordCopies {
 // Reads the word that starts at text (not a separator, not NUL) into both copies, terminated;
 // returns the position behind it: the separator or NUL that ends it. wildcard tells whether an
 // unquoted wildcard character made it a wildcard word.
-const char* read_word(const char* text, WordCopies& copies, bool& wildcard);
+const char* read_word(const char* text, WordCopies& copies, bool& wildcard,
+                      TextEncoding encoding = TextEncoding::shift_jis);
 
 // Bytes of the command tail for words, without a terminator.
-std::size_t command_tail_length(std::span<char* const> words);
+std::size_t command_tail_length(std::span<char* const> words,
+                                TextEncoding encoding = TextEncoding::shift_jis);
 
 // Writes the command tail for words to out, which has room for command_tail_length(words)
 // bytes; returns the position behind it. Writes no terminator.
-char* write_command_tail(std::span<char* const> words, char* out);
+char* write_command_tail(std::span<char* const> words, char* out,
+                         TextEncoding encoding = TextEncoding::shift_jis);

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "convert/unicode_tables.hpp"
-#include "convert/utf8.hpp"
+#include "base/utf8.hpp"
 #include "convert/utf8_rules.hpp"
 
 // Columns: a character without a rule takes as many columns in the output as in the input,

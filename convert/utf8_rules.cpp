@@ -6,7 +6,7 @@
 #include "base/bytes.hpp"
 #include "base/fatal.hpp"
 #include "convert/unicode_tables.hpp"
-#include "convert/utf8.hpp"
+#include "base/utf8.hpp"
 
 Utf8Rules utf8_rules[2];
 

@@ -17,7 +17,7 @@
 #include "base/bytes.hpp"
 #include "convert/rule_table.hpp"
 #include "convert/unicode_tables.hpp"
-#include "convert/utf8.hpp"
+#include "base/utf8.hpp"
 #include "convert/utf8_rules.hpp"
 #include "tests/convert_support.hpp"
 #include "tests/process.hpp"

@@ -32,8 +32,10 @@ std::vector<std::string> environment_with_encoding(const char* value) {
     return env;
 }
 
-RunResult run_in(const char* encoding, std::vector<std::string> words, std::string input) {
+RunResult run_in(const char* encoding, std::vector<std::string> words, std::string input,
+                 std::string cwd = {}) {
     RunSpec spec;
+    spec.cwd = std::move(cwd);
     spec.argv = {COLFIT_BINARY};
     spec.argv.insert(spec.argv.end(), words.begin(), words.end());
     spec.env = environment_with_encoding(encoding);
@@ -164,6 +166,89 @@ TEST(Utf8Property, RandomCodePageTextUnderEveryOptionSet) {
         const ConvertFlags flags = all_flag_combinations()[static_cast<std::size_t>(n) % 8];
         expect_property(text, options_for(flags), "random text " + std::to_string(n));
     }
+}
+
+// --- Words and names ---------------------------------------------------------------------
+
+// A directory of files that each hold their own name and a newline, so that the output shows
+// which files a run converted, and in which order.
+struct NamedFiles {
+    TempDir dir;
+    explicit NamedFiles(const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            std::size_t slash = name.rfind('/');
+            if (slash != std::string::npos) dir.mkdir(name.substr(0, slash));
+            dir.write(name, name + "\n");
+        }
+    }
+};
+
+std::string lines(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += name + "\n";
+    return text;
+}
+
+struct NameCase {
+    const char* what;
+    std::vector<std::string> words;
+    std::vector<std::string> converted;  // in UTF-8 mode, in this order
+};
+
+TEST(Utf8Names, PatternsAndWordsEndToEnd) {
+    NamedFiles files({"x字", "y", "a.txt", "Z.txt", "é.txt", "字.txt", "表.txt", "漢/一.c",
+                      "漢/丁.c", "漢/a.c", "漢/B.C", "字/a.c"});
+    const NameCase cases[] = {
+        // 字 ends in 0x97, a Shift-JIS lead byte: as Shift-JIS this is one word.
+        {"a name that ends in a Shift-JIS lead byte", {"x字", "y"}, {"x字", "y"}},
+        // Sorted by bytes: Z (0x5A), a (0x61), é (0xC3 0xA9), 字 (0xE5), 表 (0xE8).
+        {"names sorted by their bytes", {"*.txt"}, {"Z.txt", "a.txt", "é.txt", "字.txt", "表.txt"}},
+        {"one character for a question mark",
+         {"?.txt"},
+         {"Z.txt", "a.txt", "é.txt", "字.txt", "表.txt"}},
+        {"a class of kanji", {"漢/[一-龥].c"}, {"漢/一.c", "漢/丁.c"}},
+        {"a negated class of kanji", {"漢/[^一-龥].*"}, {"漢/B.C", "漢/a.c"}},
+        {"ASCII letters in either case", {"漢/*.C"}, {"漢/B.C", "漢/a.c", "漢/一.c", "漢/丁.c"}},
+        {"a list of kanji", {"{字,表}.txt"}, {"字.txt", "表.txt"}},
+        {"a wildcard directory of kanji", {"[漢]/?.c"}, {"漢/B.C", "漢/a.c", "漢/一.c", "漢/丁.c"}},
+        {"a backslash behind a kanji separates", {"字\\[a].c"}, {"字/a.c"}},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = run_in("UTF-8", c.words, "", files.dir.path);
+        EXPECT_EQ(r.out, lines(c.converted));
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+// The same words as Shift-JIS pair the last byte of 字 with what follows it.
+TEST(Utf8Names, ShiftJisModeReadsThemOtherwise) {
+    NamedFiles files({"x字", "y", "字/a.c"});
+    RunResult r = run_in(nullptr, {"x字", "y"}, "", files.dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("can't open `x字/'."), std::string::npos) << r.err;
+    r = run_in(nullptr, {"字\\[a].c"}, "", files.dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("can't open `字\\[a].c'."), std::string::npos) << r.err;
+}
+
+// The configuration file beside the program is read as UTF-8 too.
+TEST(Utf8Names, ConfigurationFileWords) {
+    NamedFiles files({"x字", "y", "字.txt"});
+    TempDir bin;
+    const std::string program_copy = bin.file("colfit");
+    copy_program(program_copy);
+    bin.write("colfit.cfg", "-n\r\n'x字' *.txt\r\n");
+    RunSpec spec;
+    spec.program = program_copy;
+    spec.argv = {program_copy, "y"};
+    spec.env = environment_with_encoding("utf8");
+    spec.cwd = files.dir.path;
+    RunResult r = run_program(spec);
+    EXPECT_EQ(r.out, lines({"x字", "字.txt", "y"}));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ void append_name(ArgVector& args, const ByteBuffer& path, std::size_t prefix_end
 // the walker takes ("\" or "/") is written as "/", the one the host knows. Only a directory
 // that this level opened is open while a deeper level works, so the walk holds at most one
 // directory per component of the word.
-int expand_level(char* pattern, ByteBuffer& path, std::size_t write_at, ArgVector& args) {
+int expand_level(char* pattern, ByteBuffer& path, std::size_t write_at, ArgVector& args,
+                 TextEncoding encoding) {
     // Copy the directory text and the literal start of the component with the first wildcard.
     path.set_length(write_at);
     char* component = pattern;              // where that component begins in pattern
@@ -51,7 +52,7 @@ int expand_level(char* pattern, ByteBuffer& path, std::size_t write_at, ArgVecto
     char* scan = pattern;
     while (*scan != '\0') {
         const auto c = static_cast<unsigned char>(*scan);
-        if (is_sjis_lead(c) && scan[1] != '\0') {
+        if (starts_pair(encoding, c) && scan[1] != '\0') {
             // Neither byte of a double-byte character is a separator or a wildcard.
             if (wildcard_at == no_wildcard) path.append(std::string_view(scan, 2));
             scan += 2;
@@ -91,7 +92,7 @@ int expand_level(char* pattern, ByteBuffer& path, std::size_t write_at, ArgVecto
     int result = 0;
     for (; name != nullptr; name = find_next(record)) {
         if (name[0] == '.') continue;  // ".", ".." and hidden names never match
-        const int matched = match_wildcard(name, component);
+        const int matched = match_wildcard(name, component, encoding);
         if (matched < 0) {
             result = -1;
             break;
@@ -103,7 +104,7 @@ int expand_level(char* pattern, ByteBuffer& path, std::size_t write_at, ArgVecto
             path.set_length(prefix_end);
             path.append(name);
             path.push(host_keeps_separators ? separator : '/');
-            if (expand_level(separator_at + 1, path, path.length(), args) != 0) {
+            if (expand_level(separator_at + 1, path, path.length(), args, encoding) != 0) {
                 result = -1;
                 break;
             }
@@ -115,8 +116,8 @@ int expand_level(char* pattern, ByteBuffer& path, std::size_t write_at, ArgVecto
 
 }  // namespace
 
-int expand_wildcard(char* pattern, ArgVector& args) {
+int expand_wildcard(char* pattern, ArgVector& args, TextEncoding encoding) {
     // The walker's path, shared by every level of the word's expansion.
     ByteBuffer path(std::strlen(pattern) + 130, std::strlen(pattern) + 130);
-    return expand_level(pattern, path, 0, args);
+    return expand_level(pattern, path, 0, args, encoding);
 }

@@ -7,8 +7,15 @@
 #include <cstring>
 
 #include "base/bytes.hpp"
+#include "base/utf8.hpp"
 
-unsigned read_char(const unsigned char*& at) {
+unsigned read_char(const unsigned char*& at, TextEncoding encoding) {
+    if (encoding == TextEncoding::utf8) {
+        const Utf8Char c = read_utf8_terminated(at);
+        at += c.length;
+        return c.status == Utf8Status::valid ? static_cast<unsigned>(c.code)
+                                             : utf8_byte_code + at[-1];
+    }
     unsigned code = at[0];
     if (is_sjis_lead(at[0]) && is_sjis_trail(at[1])) {
         code = code * 256 + at[1];
@@ -33,22 +40,22 @@ bool at_part_end(const Byte* name) {
 
 // "[": one name character against the members of a class. Every member is read, so a
 // malformed class is found even after a member has matched.
-Step match_class(const Byte*& name, const Byte*& pattern) {
+Step match_class(const Byte*& name, const Byte*& pattern, TextEncoding encoding) {
     if (at_part_end(name)) return Step::failed;
     ++pattern;
     const bool negated = *pattern == '^';
     if (negated) ++pattern;
-    const unsigned code = fold_ascii(read_char(name));
+    const unsigned code = fold_ascii(read_char(name, encoding));
     bool member_matched = false;
     // The first member is read before any test for "]": "[]]" and "[^]]" hold a "]".
     do {
         if (*pattern == '\0' || *pattern == '.') return Step::malformed;
-        const unsigned low = read_char(pattern);
+        const unsigned low = read_char(pattern, encoding);
         unsigned high = low;
         if (*pattern == '-' && pattern[1] != ']') {
             ++pattern;
             if (*pattern == '\0' || *pattern == '.') return Step::malformed;
-            high = read_char(pattern);
+            high = read_char(pattern, encoding);
         }
         if (fold_ascii(low) <= code && code <= fold_ascii(high)) member_matched = true;
     } while (*pattern != ']');
@@ -60,7 +67,7 @@ Step match_class(const Byte*& name, const Byte*& pattern) {
 // BRACE_MARK: the longest alternative that matches at the name position wins, and the shorter
 // ones are not tried again later. Every alternative holds at least one character, and the whole
 // list is read.
-Step match_list(const Byte*& name, const Byte*& pattern) {
+Step match_list(const Byte*& name, const Byte*& pattern, TextEncoding encoding) {
     if (at_part_end(name)) return Step::failed;
     const Byte* const base = name;
     const Byte* best_end = base;
@@ -70,9 +77,9 @@ Step match_list(const Byte*& name, const Byte*& pattern) {
         bool alternative_matches = true;
         do {
             if (*pattern == '\0' || *pattern == '.') return Step::malformed;
-            const unsigned wanted = fold_ascii(read_char(pattern));
-            if (alternative_matches &&
-                (*alternative_end == '\0' || fold_ascii(read_char(alternative_end)) != wanted))
+            const unsigned wanted = fold_ascii(read_char(pattern, encoding));
+            if (alternative_matches && (*alternative_end == '\0' ||
+                                        fold_ascii(read_char(alternative_end, encoding)) != wanted))
                 alternative_matches = false;
         } while (*pattern != ',' && *pattern != '}');
         if (alternative_matches && alternative_end > best_end) best_end = alternative_end;
@@ -86,19 +93,20 @@ Step match_list(const Byte*& name, const Byte*& pattern) {
 }
 
 // Any other byte: one character of each side, compared folded.
-Step match_literal(const Byte*& name, const Byte*& pattern) {
+Step match_literal(const Byte*& name, const Byte*& pattern, TextEncoding encoding) {
     if (*name == '\0') return Step::failed;
-    if (fold_ascii(read_char(name)) != fold_ascii(read_char(pattern))) return Step::failed;
+    if (fold_ascii(read_char(name, encoding)) != fold_ascii(read_char(pattern, encoding)))
+        return Step::failed;
     return Step::matched;
 }
 
 // One element other than "*" and the end of the pattern; moves both positions behind it when
 // it matches.
-Step match_element(const Byte*& name, const Byte*& pattern) {
+Step match_element(const Byte*& name, const Byte*& pattern, TextEncoding encoding) {
     switch (*pattern) {
         case '?':
             if (at_part_end(name)) return Step::failed;
-            read_char(name);
+            read_char(name, encoding);
             ++pattern;
             return Step::matched;
         case '.':  // a "." of the name, or the end of a name without one
@@ -110,11 +118,11 @@ Step match_element(const Byte*& name, const Byte*& pattern) {
             ++pattern;
             return Step::matched;
         case '[':
-            return match_class(name, pattern);
+            return match_class(name, pattern, encoding);
         case BRACE_MARK:
-            return match_list(name, pattern);
+            return match_list(name, pattern, encoding);
         default:
-            return match_literal(name, pattern);
+            return match_literal(name, pattern, encoding);
     }
 }
 
@@ -131,6 +139,7 @@ constexpr std::size_t remembered_star_runs = 1024;
 
 // What one call of match_wildcard learns while it backtracks.
 struct Search {
+    TextEncoding encoding;     // how characters are read
     const Byte* name;          // the whole name: known misses are offsets into it
     const Byte* last_list;     // the last BRACE_MARK behind the first star run, or null
     bool last_list_known;      // whether last_list has been looked for
@@ -181,7 +190,7 @@ int match_from(const Byte* name, const Byte* pattern, std::size_t star_run, Sear
                 }
                 const int result = match_from(name, pattern, star_run, search);
                 if (result != 0) return result;
-                read_char(name);
+                read_char(name, search.encoding);
             }
             if (misses != nullptr && run_start != name) {
                 const auto from = static_cast<std::size_t>(run_start - search.name);
@@ -194,13 +203,13 @@ int match_from(const Byte* name, const Byte* pattern, std::size_t star_run, Sear
         if (*pattern == '\0') {
             if (*name == '\0') return 1;
         } else {
-            const Step step = match_element(name, pattern);
+            const Step step = match_element(name, pattern, search.encoding);
             if (step == Step::matched) continue;
             if (step == Step::malformed) return -1;
         }
         // This try failed.
         if (retry_pattern == nullptr || at_part_end(retry_name)) return 0;
-        read_char(retry_name);
+        read_char(retry_name, search.encoding);
         name = retry_name;
         pattern = retry_pattern;
     }
@@ -208,8 +217,9 @@ int match_from(const Byte* name, const Byte* pattern, std::size_t star_run, Sear
 
 }  // namespace
 
-int match_wildcard(const char* name, const char* pattern) {
+int match_wildcard(const char* name, const char* pattern, TextEncoding encoding) {
     Search search;
+    search.encoding = encoding;
     search.name = reinterpret_cast<const Byte*>(name);
     search.last_list = nullptr;
     search.last_list_known = false;

@@ -4,10 +4,16 @@
 // read whole, ASCII letter case ignored on both sides.
 #pragma once
 
+#include "base/text_encoding.hpp"
+
 // The code of the character at `at`, and `at` moved behind it: a lead byte followed by a trail
 // byte is one double-byte character (lead * 256 + trail), any other byte one character whose
-// code is its value. `at` must not point at the terminator.
-unsigned read_char(const unsigned char*& at);
+// code is its value. In UTF-8 a well-formed sequence is one character whose code is its code
+// point, and any other byte one character whose code, utf8_byte_code + its value, lies above
+// every code point. `at` must not point at the terminator.
+unsigned read_char(const unsigned char*& at, TextEncoding encoding = TextEncoding::shift_jis);
+
+inline constexpr unsigned utf8_byte_code = 0x110000;
 
 // "A" to "Z" become "a" to "z"; every other code, double-byte and half-width ones too, stays.
 constexpr unsigned fold_ascii(unsigned code) {
@@ -23,4 +29,5 @@ constexpr unsigned fold_ascii(unsigned code) {
 // made in the same call, so the recursion goes at most as deep as the smaller of the number
 // of "*" runs ahead of the pattern's last list and the number of name characters other than
 // "."; without a list it does not recurse at all.
-int match_wildcard(const char* name, const char* pattern);
+int match_wildcard(const char* name, const char* pattern,
+                   TextEncoding encoding = TextEncoding::shift_jis);

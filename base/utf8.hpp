@@ -83,3 +83,9 @@ constexpr int write_utf8(char32_t c, unsigned char* out) {
     out[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
     return 4;
 }
+
+// The character at p in a NUL-terminated string: the terminator is no continuation byte, so
+// the read never goes past it.
+constexpr Utf8Char read_utf8_terminated(const unsigned char* p) {
+    return read_utf8(p, p + 4);
+}
