@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "convert/unicode_tables.hpp"
 #include "base/utf8.hpp"
+#include "convert/unicode_tables.hpp"
 #include "convert/utf8_rules.hpp"
 
 // Columns: a character without a rule takes as many columns in the output as in the input,

@@ -5,8 +5,8 @@
 
 #include "base/bytes.hpp"
 #include "base/fatal.hpp"
-#include "convert/unicode_tables.hpp"
 #include "base/utf8.hpp"
+#include "convert/unicode_tables.hpp"
 
 Utf8Rules utf8_rules[2];
 

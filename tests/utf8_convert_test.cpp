@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "base/bytes.hpp"
+#include "base/utf8.hpp"
 #include "convert/rule_table.hpp"
 #include "convert/unicode_tables.hpp"
-#include "base/utf8.hpp"
 #include "convert/utf8_rules.hpp"
 #include "tests/convert_support.hpp"
 #include "tests/process.hpp"
