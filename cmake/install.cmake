@@ -56,28 +56,3 @@ if(NOT WIN32)
     set(COLFIT_BINDIR \"${CMAKE_INSTALL_BINDIR}\")")
     install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install_config.cmake)
 endif()
-
-# Checks of the manual pages, the completions and the installed tree.
-if(COLFIT_TESTS)
-    add_test(NAME docs_manpage
-             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/docs_manpage.sh
-                     ${PROJECT_SOURCE_DIR}/docs/colfit.1 $<TARGET_FILE:colfit>)
-    add_test(NAME docs_completion
-             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/docs_completion.sh
-                     ${PROJECT_SOURCE_DIR}/docs/completion/colfit)
-    add_test(NAME docs_manpage_ja
-             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/docs_manpage.sh
-                     ${PROJECT_SOURCE_DIR}/docs/ja/colfit.1 $<TARGET_FILE:colfit>)
-    add_test(NAME docs_completion_zsh
-             COMMAND zsh -f ${PROJECT_SOURCE_DIR}/tests/docs_completion_zsh.zsh
-                     ${PROJECT_SOURCE_DIR}/docs/completion)
-    add_test(NAME docs_completion_fish
-             COMMAND fish --no-config ${PROJECT_SOURCE_DIR}/tests/docs_completion_fish.fish
-                     ${PROJECT_SOURCE_DIR}/docs/completion/colfit.fish)
-    add_test(NAME docs_install
-             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/docs_install.sh
-                     ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
-    set_tests_properties(docs_manpage docs_manpage_ja docs_completion docs_completion_zsh
-                         docs_completion_fish docs_install
-                         PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
-endif()

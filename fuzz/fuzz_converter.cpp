@@ -25,7 +25,7 @@
 #include "convert/rule_index.hpp"
 #include "convert/rule_table.hpp"
 #include "fuzz/fuzz_support.hpp"
-#include "tests/reference_converter.hpp"
+#include "tests/models/reference_converter.hpp"
 
 namespace {
 

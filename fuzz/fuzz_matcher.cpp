@@ -3,7 +3,7 @@
 //
 // Input: the name, a NUL, the pattern (up to the next NUL, if any).
 // Properties: the result is 1, 0 or -1 and equals that of plain backtracking as the matching
-// rules state it (a reference below, memoised so that it stays fast); the name's letter case
+// rules state it (the matcher model, memoised so that it stays fast); the name's letter case
 // does not change it; both strings are read on exact-size heap copies, so the address
 // sanitizer stops any read past a terminator; and the recursion stays within its documented
 // bound, measured by the stack depth that the coverage instrumentation records.
@@ -15,7 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.hpp"
 #include "fuzz/fuzz_support.hpp"
+#include "tests/models/matcher_model.hpp"
 #include "wildcard/match_wildcard.hpp"
 
 // The lowest stack address seen at the entry of an instrumented function (libFuzzer's).
@@ -26,160 +28,12 @@ namespace {
 using Byte = unsigned char;
 
 bool lead(Byte c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    return is_sjis_lead(c);
 }
 bool trail(Byte c) {
-    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+    return is_sjis_trail(c);
 }
-unsigned fold(unsigned code) {
-    return code >= 0x41 && code <= 0x5A ? code + 0x20 : code;
-}
-constexpr Byte list_mark = 0x7F;
-
-// The matching rules, step by step, over string views (byte 0 past the end). Results of a star
-// at a name position are remembered: they depend on the two positions alone.
-class ReferenceMatcher {
-  public:
-    ReferenceMatcher(std::string_view name, std::string_view pattern)
-        : name_(name), pattern_(pattern) {
-        for (std::size_t i = 0; i < pattern.size(); ++i) {
-            if (pattern[i] == '*') star_number_[i] = stars_++;
-        }
-        memo_.assign((name.size() + 1) * stars_, unknown);
-    }
-
-    static bool affordable(std::string_view name, std::string_view pattern) {
-        std::size_t stars = 0;
-        for (char c : pattern) stars += c == '*';
-        return (name.size() + 1) * stars <= 4'000'000;
-    }
-
-    int run() { return match(0, 0); }
-
-  private:
-    static constexpr signed char unknown = -2;
-
-    Byte n(std::size_t at) const { return at < name_.size() ? name_[at] : 0; }
-    Byte p(std::size_t at) const { return at < pattern_.size() ? pattern_[at] : 0; }
-    bool part_end(std::size_t at) const { return n(at) == 0 || n(at) == '.'; }
-
-    unsigned read(std::string_view text, std::size_t& at) const {
-        auto byte = [&](std::size_t i) -> Byte { return i < text.size() ? text[i] : 0; };
-        unsigned code = byte(at);
-        if (lead(byte(at)) && trail(byte(at + 1))) {
-            code = code * 256 + byte(at + 1);
-            at += 2;
-        } else {
-            at += 1;
-        }
-        return code;
-    }
-
-    int match(std::size_t ni, std::size_t pi) {
-        for (;;) {
-            const Byte c = p(pi);
-            if (c == 0) return n(ni) == 0 ? 1 : 0;
-            if (c == '*') return star(ni, pi);
-            if (c == '?') {
-                if (part_end(ni)) return 0;
-                read(name_, ni);
-                ++pi;
-            } else if (c == '.') {
-                if (n(ni) == '.') {
-                    ++ni;
-                } else if (n(ni) != 0) {
-                    return 0;
-                }
-                ++pi;
-            } else if (c == '[') {
-                const int step = klass(ni, pi);
-                if (step != 1) return step;
-            } else if (c == list_mark) {
-                const int step = list(ni, pi);
-                if (step != 1) return step;
-            } else {
-                if (n(ni) == 0) return 0;
-                if (fold(read(name_, ni)) != fold(read(pattern_, pi))) return 0;
-            }
-        }
-    }
-
-    // The rest behind the star at every name position from ni up to the part's end, first
-    // nonzero result wins. Every position passed on the way has the same answer.
-    int star(std::size_t ni, std::size_t pi) {
-        signed char* memo = &memo_[star_number_.at(pi) * (name_.size() + 1)];
-        std::vector<std::size_t> passed;
-        int result = 0;
-        for (;;) {
-            if (memo[ni] != unknown) {
-                result = memo[ni];
-                break;
-            }
-            passed.push_back(ni);
-            result = match(ni, pi + 1);
-            if (result != 0 || part_end(ni)) break;
-            read(name_, ni);
-        }
-        for (std::size_t at : passed) memo[at] = static_cast<signed char>(result);
-        return result;
-    }
-
-    // 1 when the class matched (positions moved), else the result.
-    int klass(std::size_t& ni, std::size_t& pi) {
-        if (part_end(ni)) return 0;
-        ++pi;
-        const bool negated = p(pi) == '^';
-        if (negated) ++pi;
-        const unsigned code = fold(read(name_, ni));
-        bool matched = false;
-        for (;;) {
-            if (p(pi) == 0 || p(pi) == '.') return -1;
-            const unsigned low = read(pattern_, pi);
-            unsigned high = low;
-            if (p(pi) == '-' && p(pi + 1) != ']') {
-                ++pi;
-                if (p(pi) == 0 || p(pi) == '.') return -1;
-                high = read(pattern_, pi);
-            }
-            if (fold(low) <= code && code <= fold(high)) matched = true;
-            if (p(pi) == ']') break;
-        }
-        if (matched == negated) return 0;
-        ++pi;
-        return 1;
-    }
-
-    int list(std::size_t& ni, std::size_t& pi) {
-        if (part_end(ni)) return 0;
-        const std::size_t base = ni;
-        std::size_t best = base;
-        ++pi;
-        for (;;) {
-            std::size_t end = base;
-            bool matching = true;
-            do {
-                if (p(pi) == 0 || p(pi) == '.') return -1;
-                const unsigned wanted = fold(read(pattern_, pi));
-                if (matching) {
-                    if (n(end) == 0 || fold(read(name_, end)) != wanted) matching = false;
-                }
-            } while (p(pi) != ',' && p(pi) != '}');
-            if (matching && end > best) best = end;
-            if (p(pi) == ',') ++pi;
-            if (p(pi) == '}') break;
-        }
-        if (best == base) return 0;
-        ++pi;
-        ni = best;
-        return 1;
-    }
-
-    std::string_view name_;
-    std::string_view pattern_;
-    std::size_t stars_ = 0;
-    std::vector<std::size_t> star_number_ = std::vector<std::size_t>(pattern_.size() + 1);
-    std::vector<signed char> memo_;
-};
+constexpr Byte list_mark = BRACE_MARK;
 
 // An exact-size heap copy with its terminator: a read past it lands in the sanitizer's red zone.
 std::unique_ptr<char[]> heap_copy(std::string_view bytes) {
@@ -299,8 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         std::to_string(used) + " bytes");
     }
 
-    if (ReferenceMatcher::affordable(name, pattern)) {
-        const int expected = ReferenceMatcher(name, pattern).run();
+    if (model_match_affordable(name, pattern)) {
+        const int expected = model_match(name, pattern);
         if (expected != result)
             property_failed("the result of plain backtracking", std::to_string(expected),
                             std::to_string(result));

@@ -21,7 +21,7 @@
 #include "args/word_syntax.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "fuzz/split_check.hpp"
-#include "fuzz/word_model.hpp"
+#include "tests/models/word_model.hpp"
 
 namespace {
 

@@ -11,7 +11,8 @@
 
 #include "args/split_arguments.hpp"
 #include "fuzz/fuzz_support.hpp"
-#include "fuzz/word_model.hpp"
+#include "tests/models/walker_model.hpp"
+#include "tests/models/word_model.hpp"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include "args/build_arguments.hpp"
 #include "args/config_file.hpp"
 #include "base/byte_buffer.hpp"
-#include "tests/process.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/temp_tree.hpp"
 
 namespace {
 

@@ -3,15 +3,14 @@
 // vector apart again.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "args/split_arguments.hpp"
 #include "base/arg_vector.hpp"
-#include "tests/process.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/temp_tree.hpp"
 
 using Words = std::vector<std::string>;
 
@@ -55,21 +54,3 @@ inline SplitResult split_text(const std::string& text, std::string entry0 = "pro
     SplitResult result = take_vector(split_arguments(buffer.data(), entry.data()));
     return result;
 }
-
-// Makes an empty directory the working directory for the life of the object, so that a
-// wildcard word never meets a file of the test's own directory.
-struct InEmptyDirectory {
-    TempDir dir;
-    std::string previous;
-    InEmptyDirectory() {
-        char* cwd = getcwd(nullptr, 0);
-        previous = cwd != nullptr ? cwd : "/";
-        std::free(cwd);
-        if (chdir(dir.path.c_str()) != 0) std::abort();
-    }
-    ~InEmptyDirectory() {
-        if (chdir(previous.c_str()) != 0) std::abort();
-    }
-    InEmptyDirectory(const InEmptyDirectory&) = delete;
-    InEmptyDirectory& operator=(const InEmptyDirectory&) = delete;
-};

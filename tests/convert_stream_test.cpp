@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "tests/convert_support.hpp"
-#include "tests/process.hpp"
-#include "tests/reference_converter.hpp"
+#include "tests/models/reference_converter.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/temp_tree.hpp"
 
 namespace {
 
@@ -115,10 +116,10 @@ TEST(ConvertStream, LargeFileAsOperandAndAsRedirectedInput) {
     EXPECT_EQ(operand.status, 0);
     EXPECT_TRUE(operand.out == expected) << first_difference(expected, operand.out);
 
-    RunSpec spec;
-    spec.argv = {COLFIT_BINARY};
-    spec.stdin_path = dir.file("big.txt");
-    RunResult redirected = run_program(spec);
+    RunSetup setup;
+    setup.argv = {COLFIT_BINARY};
+    setup.stdin_path = dir.file("big.txt");
+    RunResult redirected = run_program(setup);
     EXPECT_EQ(redirected.status, 0);
     EXPECT_TRUE(redirected.out == expected) << first_difference(expected, redirected.out);
 }

@@ -10,7 +10,8 @@
 #include "convert/rule_index.hpp"
 #include "convert/rule_table.hpp"
 #include "convert/utf8_converter.hpp"
-#include "tests/process.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/temp_tree.hpp"
 
 std::vector<ConvertFlags> all_flag_combinations() {
     std::vector<ConvertFlags> all;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/process.hpp"
-#include "tests/wildcard_fixture.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/temp_tree.hpp"
 
 extern char** environ;
 
@@ -39,13 +39,13 @@ std::string contents_of(const Paths& paths) {
 
 RunResult run_in(const std::string& cwd, const std::vector<std::string>& words,
                  const char* xargs = nullptr) {
-    RunSpec spec;
-    spec.argv.push_back(COLFIT_BINARY);
-    spec.argv.insert(spec.argv.end(), words.begin(), words.end());
-    spec.cwd = cwd;
-    spec.close_stdin = true;
-    spec.env = environment_with_xargs(xargs);
-    return run_program(spec);
+    RunSetup setup;
+    setup.argv.push_back(COLFIT_BINARY);
+    setup.argv.insert(setup.argv.end(), words.begin(), words.end());
+    setup.cwd = cwd;
+    setup.close_stdin = true;
+    setup.env = environment_with_xargs(xargs);
+    return run_program(setup);
 }
 
 void expect_run(const RunResult& result, const std::string& out, const std::string& err, int status,
@@ -159,13 +159,13 @@ TEST(WildcardEndToEnd, WordInConfigurationFile) {
     dir.write("bin/colfit.cfg", "-n *.c\nSUB/?.TXT\n");
     for (const char* f : {"B.C", "A.C", "SUB/X.TXT", "SUB/LONG.TXT"})
         dir.write("work/" + std::string(f), std::string(f) + "\n");
-    RunSpec spec;
-    spec.program = program;
-    spec.argv = {program, "SUB/*.TXT"};
-    spec.cwd = dir.file("work");
-    spec.close_stdin = true;
-    spec.env = environment_with_xargs(nullptr);
-    expect_run(run_program(spec),
+    RunSetup setup;
+    setup.program = program;
+    setup.argv = {program, "SUB/*.TXT"};
+    setup.cwd = dir.file("work");
+    setup.close_stdin = true;
+    setup.env = environment_with_xargs(nullptr);
+    expect_run(run_program(setup),
                contents_of({"A.C", "B.C", "SUB/X.TXT", "SUB/LONG.TXT", "SUB/X.TXT"}), "", 0,
                "configuration");
 }
@@ -233,24 +233,24 @@ TEST(WildcardEndToEnd, UnreadableDirectory) {
     add_file(dir, "LOCKED/B.C");
     add_file(dir, "OPEN/A.C");
     ASSERT_EQ(chmod(dir.file("LOCKED").c_str(), 0311), 0);  // may be passed, not listed
-    RunSpec spec;
+    RunSetup setup;
     if (geteuid() == 0) {
-        spec.program = "/usr/bin/setpriv";
-        spec.argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-        if (access(spec.program.c_str(), X_OK) != 0) GTEST_SKIP() << "no setpriv to drop root";
+        setup.program = "/usr/bin/setpriv";
+        setup.argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        if (access(setup.program.c_str(), X_OK) != 0) GTEST_SKIP() << "no setpriv to drop root";
     } else {
-        spec.program = COLFIT_BINARY;
+        setup.program = COLFIT_BINARY;
     }
-    spec.argv.push_back(COLFIT_BINARY);
-    spec.argv.push_back("*/*.c");
-    spec.cwd = dir.path;
-    spec.close_stdin = true;
-    spec.env = environment_with_xargs(nullptr);
-    RunResult result = run_program(spec);
+    setup.argv.push_back(COLFIT_BINARY);
+    setup.argv.push_back("*/*.c");
+    setup.cwd = dir.path;
+    setup.close_stdin = true;
+    setup.env = environment_with_xargs(nullptr);
+    RunResult result = run_program(setup);
     if (result.status == 126 || result.status == 127) GTEST_SKIP() << "cannot run as nobody";
     expect_run(result, contents_of({"OPEN/A.C"}), "", 0, "*/*.c");
-    spec.argv.back() = "LOCKED/*.c";
-    expect_run(run_program(spec), "", cant_open("LOCKED/*.c"), 1, "LOCKED/*.c");
+    setup.argv.back() = "LOCKED/*.c";
+    expect_run(run_program(setup), "", cant_open("LOCKED/*.c"), 1, "LOCKED/*.c");
 }
 
 // 100,000 files in one directory, only when COLFIT_LARGE_TESTS is set.

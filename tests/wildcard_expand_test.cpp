@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "base/arg_vector.hpp"
-#include "tests/process.hpp"
-#include "tests/wildcard_fixture.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/temp_tree.hpp"
 #include "wildcard/expand_wildcard.hpp"
 
 namespace {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "base/bytes.hpp"
-#include "tests/process.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/temp_tree.hpp"
 #include "wildcard/match_wildcard.hpp"
 
 namespace {

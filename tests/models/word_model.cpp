@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "fuzz/word_model.hpp"
+#include "tests/models/word_model.hpp"
 
 namespace {
 
@@ -19,12 +19,6 @@ bool quote(Byte c) {
 }
 bool escapable(Byte c) {
     return c == '\'' || c == '"' || c == '{';
-}
-bool path_separator(Byte c) {
-    return c == '/' || c == '\\';
-}
-bool walker_wildcard(Byte c) {
-    return c == '*' || c == '?' || c == '[' || c == 0x7F;
 }
 
 Byte at(std::string_view text, std::size_t i) {
@@ -112,44 +106,4 @@ std::string model_round_trip(std::string_view word, bool last) {
         }
     }
     return back;
-}
-
-bool expansion_stays_home(std::string_view pattern) {
-    // The directory part: everything before the last separator that precedes the first
-    // wildcard character, read as the walker reads it (a double-byte character is no
-    // separator).
-    std::size_t directory_end = std::string_view::npos;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const Byte c = at(pattern, i);
-        if (lead(c) && i + 1 < pattern.size()) {
-            ++i;
-        } else if (walker_wildcard(c)) {
-            break;
-        } else if (path_separator(c)) {
-            directory_end = i;
-        }
-    }
-    if (directory_end == std::string_view::npos) return true;  // the working directory itself
-    if (path_separator(at(pattern, 0))) return false;          // from the root
-    // Components "" and "." stay where they are, ".." climbs out, and any other name does not
-    // exist in an empty directory, so nothing below it is ever listed.
-    std::size_t start = 0;
-    while (start <= directory_end) {
-        std::size_t stop = start;
-        while (stop < directory_end) {
-            const Byte c = at(pattern, stop);
-            if (lead(c) && stop + 1 < pattern.size()) {
-                stop += 2;
-            } else if (path_separator(c)) {
-                break;
-            } else {
-                ++stop;
-            }
-        }
-        std::string_view component = pattern.substr(start, stop - start);
-        if (component == "..") return false;
-        if (!component.empty() && component != ".") return true;
-        start = stop + 1;
-    }
-    return true;
 }

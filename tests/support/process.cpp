@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/reliability_process.hpp"
+#include "tests/support/process.hpp"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,15 +24,14 @@ namespace {
 constexpr uid_t nobody = 65534;
 
 // Sets up the child and executes the program; never returns.
-[[noreturn]] void start_child(const FaultyRun& setup, int in_read, int out_write, int err_write,
+[[noreturn]] void start_child(const RunSetup& setup, int in_read, int out_write, int err_write,
                               char** argv, char** envp) {
     signal(SIGPIPE, setup.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-    const RunSpec& run = setup.run;
     int in_fd = in_read;
-    if (!run.stdin_path.empty()) in_fd = open(run.stdin_path.c_str(), O_RDONLY);
+    if (!setup.stdin_path.empty()) in_fd = open(setup.stdin_path.c_str(), O_RDONLY);
     int out_fd = out_write;
-    if (!run.stdout_path.empty())
-        out_fd = open(run.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!setup.stdout_path.empty())
+        out_fd = open(setup.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in_fd < 0 || out_fd < 0) _exit(126);
     dup2(in_fd, 0);
     dup2(out_fd, 1);
@@ -37,7 +39,7 @@ constexpr uid_t nobody = 65534;
     for (int fd = 3; fd < 1024; ++fd) close(fd);
     if (setup.no_stdin) close(0);
     if (setup.no_stdout) close(1);
-    if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(126);
+    if (!setup.cwd.empty() && chdir(setup.cwd.c_str()) != 0) _exit(126);
     if (setup.as_nobody &&
         (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
         _exit(126);
@@ -46,7 +48,7 @@ constexpr uid_t nobody = 65534;
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     }
     alarm(setup.time_limit);  // kept across execve
-    execve(run.program.c_str(), argv, envp);
+    execve(setup.program.c_str(), argv, envp);
     _exit(127);
 }
 
@@ -56,7 +58,14 @@ void set_nonblocking(int fd) {
 
 }  // namespace
 
-RunResult run_faulted(const FaultyRun& setup) {
+int wait_for_exit(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+RunResult run_program(const RunSetup& setup) {
     // A child that ends before reading all of its input must not take the test down; the
     // child sets its own SIGPIPE action.
     signal(SIGPIPE, SIG_IGN);
@@ -65,11 +74,11 @@ RunResult run_faulted(const FaultyRun& setup) {
         pipe2(err_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     std::vector<char*> argv;
-    for (const auto& word : setup.run.argv) argv.push_back(const_cast<char*>(word.c_str()));
+    for (const auto& word : setup.argv) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    if (setup.run.env) {
-        for (const auto& entry : *setup.run.env) envp.push_back(const_cast<char*>(entry.c_str()));
+    if (setup.env) {
+        for (const auto& entry : *setup.env) envp.push_back(const_cast<char*>(entry.c_str()));
         envp.push_back(nullptr);
     }
 
@@ -80,9 +89,8 @@ RunResult run_faulted(const FaultyRun& setup) {
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0)
-        start_child(setup, in_pipe[0], out_pipe[1], err_pipe[1],
-                    setup.run.argv.empty() ? nullptr : argv.data(),
-                    setup.run.env ? envp.data() : environ);
+        start_child(setup, in_pipe[0], out_pipe[1], err_pipe[1], argv.data(),
+                    setup.env ? envp.data() : environ);
     close(in_pipe[0]);
     close(out_pipe[1]);
     close(err_pipe[1]);
@@ -92,7 +100,7 @@ RunResult run_faulted(const FaultyRun& setup) {
     int out_fd = out_pipe[0];
     int err_fd = err_pipe[0];
     if (setup.stdout_reader_gone) out_fd = -1;
-    if (!setup.produce && (setup.run.close_stdin || setup.run.input.empty())) {
+    if (!setup.produce && (setup.close_stdin || setup.input.empty())) {
         close(in_fd);
         in_fd = -1;
     }
@@ -108,8 +116,8 @@ RunResult run_faulted(const FaultyRun& setup) {
                 if (setup.produce) {
                     pending.resize(chunk.size());
                     pending.resize(setup.produce(pending.data(), pending.size()));
-                } else if (input_at < setup.run.input.size()) {
-                    pending = setup.run.input.substr(input_at, chunk.size());
+                } else if (input_at < setup.input.size()) {
+                    pending = setup.input.substr(input_at, chunk.size());
                     input_at += pending.size();
                 }
                 if (pending.empty()) return false;
@@ -162,6 +170,41 @@ RunResult run_faulted(const FaultyRun& setup) {
     return result;
 }
 
+RunResult run_colfit(std::vector<std::string> words, std::string input) {
+    RunSetup setup;
+    setup.argv.push_back(COLFIT_BINARY);
+    for (auto& word : words) setup.argv.push_back(std::move(word));
+    setup.input = std::move(input);
+    return run_program(setup);
+}
+
+std::vector<std::string> environment_with_xargs(const char* value) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (std::strncmp(*entry, "XARGS=", 6) != 0) env.emplace_back(*entry);
+    if (value != nullptr) env.push_back(std::string("XARGS=") + value);
+    return env;
+}
+
+std::string show_bytes(std::string_view bytes) {
+    std::string shown;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            shown += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            shown += hex;
+        }
+    }
+    return shown;
+}
+
+bool heavy_sizes() {
+    const char* value = std::getenv("COLFIT_HEAVY");
+    return value != nullptr && *value != '\0' && std::string(value) != "0";
+}
+
 bool built_with_address_sanitizer() {
 #if defined(__SANITIZE_ADDRESS__)
     return true;
@@ -183,11 +226,11 @@ bool can_run_as_nobody() {
 std::size_t smallest_working_address_space() {
     static const std::size_t smallest = [] {
         auto works = [](std::size_t bytes) {
-            FaultyRun setup;
-            setup.run.argv = {COLFIT_BINARY};
-            setup.run.close_stdin = true;
+            RunSetup setup;
+            setup.argv = {COLFIT_BINARY};
+            setup.close_stdin = true;
             setup.address_space = bytes;
-            RunResult result = run_faulted(setup);
+            RunResult result = run_program(setup);
             return result.status == 0 && result.err.empty();
         };
         std::size_t low = 1 << 20, high = std::size_t{1} << 30;  // fails, works

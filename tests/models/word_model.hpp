@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The argument layer's word rules stated once more, independently of the splitter, for the
-// fuzz targets to hold the real code against: the words a text gives, what lower_ascii makes
-// of entry 0, what a word sent through the host's command tail comes back as, and whether a
-// wildcard word, expanded from an empty directory, can only ever look at that directory.
+// tests and fuzz targets to hold the real code against: the words a text gives, what
+// lower_ascii makes of entry 0, and what a word sent through the host's command tail comes
+// back as.
 #pragma once
 
 #include <string>
@@ -29,8 +29,3 @@ std::string model_lower_ascii(std::string_view text);
 // encoding and the splitter: the user's own escapes \" \' \{ resolved, and a lone lead byte at
 // the end of any word but the last followed by "/" (the encoding's documented limit).
 std::string model_round_trip(std::string_view word, bool last);
-
-// Whether expanding pattern (a pattern copy) from an empty working directory lists nothing but
-// that directory: its directory part before the first wildcard is relative and does not climb
-// out through "..". Such a word finds nothing and stays literal.
-bool expansion_stays_home(std::string_view pattern);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/reference_converter.hpp"
+#include "tests/models/reference_converter.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Running out of memory: the allocate-or-die helpers, and the program under a limited address
-// space. Every exhaustion must end with its exact message and status 1, with nothing written to
-// standard output and no crash; the address sanitizer's build cannot limit its address space,
-// so these tests skip there.
+// The fatal helpers when memory runs out: the allocate-or-die helpers of both families in
+// process, and the program under a limited address space. Every exhaustion must end with its exact
+// message and status 1, with nothing written to standard output and no crash; the address
+// sanitizer's build cannot limit its address space, so these tests skip there.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -15,8 +15,9 @@
 #include <string>
 
 #include "base/fatal.hpp"
-#include "tests/process.hpp"
-#include "tests/reliability_process.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/program_copy.hpp"
+#include "tests/support/temp_tree.hpp"
 
 namespace {
 
@@ -87,31 +88,20 @@ TEST_F(ExhaustionDeathTest, ArgsReallocEndsWithItsMessage) {
 
 // The program, copied beside a configuration file, in an address space a little larger than it
 // needs for an empty run.
-class LimitedProgram : public Exhaustion {
+class LimitedProgram : public Exhaustion, protected ProgramCopy {
   protected:
-    void SetUp() override {
-        Exhaustion::SetUp();
-        if (IsSkipped()) return;
-        std::filesystem::copy_file(COLFIT_BINARY, dir.file("colfit"));
-    }
     RunResult run(std::size_t extra, std::string input = {}) {
-        FaultyRun setup;
-        setup.run.program = dir.file("colfit");
-        setup.run.argv = {dir.file("colfit")};
-        setup.run.cwd = dir.path;
-        setup.run.input = std::move(input);
-        setup.run.close_stdin = setup.run.input.empty();
-        setup.address_space = smallest_working_address_space() + extra;
-        return run_faulted(setup);
+        RunSetup limited = setup({}, std::move(input));
+        limited.address_space = smallest_working_address_space() + extra;
+        return run_program(limited);
     }
-    TempDir dir;
 };
 
 // The argument text of a large configuration file outgrows the space (args_realloc).
 TEST_F(LimitedProgram, HugeConfigurationFile) {
     std::string config;
     while (config.size() < (std::size_t{48} << 20)) config += "-f -n\n";
-    dir.write("colfit.cfg", config);
+    configure(config);
     RunResult result = run(std::size_t{16} << 20, "x\n");
     EXPECT_EQ(show_bytes(result.err), show_bytes(args_message));
     EXPECT_EQ(result.out, "");
@@ -120,7 +110,7 @@ TEST_F(LimitedProgram, HugeConfigurationFile) {
 
 // One word larger than the space: its two copies grow until they cannot.
 TEST_F(LimitedProgram, HugeWord) {
-    dir.write("colfit.cfg", "-" + std::string(std::size_t{12} << 20, 'n'));
+    configure("-" + std::string(std::size_t{12} << 20, 'n'));
     RunResult result = run(std::size_t{16} << 20, "x\n");
     EXPECT_EQ(show_bytes(result.err), show_bytes(args_message));
     EXPECT_EQ(result.out, "");
@@ -131,7 +121,7 @@ TEST_F(LimitedProgram, HugeWord) {
 TEST_F(LimitedProgram, VeryManyWords) {
     std::string config;
     while (config.size() < (std::size_t{8} << 20)) config += "-f\n";
-    dir.write("colfit.cfg", config);
+    configure(config);
     RunResult result = run(std::size_t{16} << 20, "x\n");
     EXPECT_EQ(show_bytes(result.err), show_bytes(args_message));
     EXPECT_EQ(result.out, "");
@@ -145,9 +135,9 @@ TEST_F(LimitedProgram, VeryManyWords) {
 TEST_F(LimitedProgram, EveryLimitEndsCleanly) {
     std::string config;
     for (int i = 0; i < 20000; ++i) config += "-f ";
-    dir.write("colfit.cfg", config + "\n");
+    configure(config + "\n");
     const std::string input = "\x82\x60\x82\x61\n", output = "AB\n";
-    const std::string xalloc_message = dir.file("colfit") + ": memory exhausted.\n";
+    const std::string xalloc_message = program + ": memory exhausted.\n";
     int succeeded = 0, exhausted = 0;
     const std::size_t smallest = smallest_working_address_space();
     for (std::size_t limit = smallest - (std::size_t{1} << 20);

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// The one way the tests run a program: with its standard streams captured, and optionally under
+// the conditions of the fault tests (a limited address space, the unprivileged user, SIGPIPE
+// ignored, a reader that is gone, closed descriptors, input and output too large to hold in
+// memory).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct RunSetup {
+    std::string program = COLFIT_BINARY;  // the file executed
+    std::vector<std::string> argv;        // argv[0] first; empty runs it with no argv at all
+    std::optional<std::vector<std::string>> env;  // NAME=value; unset keeps the test's own
+    std::string input;                            // written to standard input, which is then closed
+    std::string cwd;                              // empty: the test's own directory
+    std::string stdout_path;                      // non-empty: standard output goes to this file
+    std::string stdin_path;                       // non-empty: standard input comes from this path
+    bool close_stdin = false;                     // run with standard input at end of file at once
+
+    // Conditions of the fault tests.
+    std::optional<std::size_t> address_space;  // RLIMIT_AS for the program, in bytes
+    bool as_nobody = false;                    // run as uid and gid 65534
+    bool ignore_sigpipe = false;               // SIGPIPE ignored; its default action otherwise
+    bool stdout_reader_gone = false;  // standard output: a pipe whose reading end is closed
+    bool no_stdin = false;            // descriptor 0 closed: the program has no input
+    bool no_stdout = false;           // descriptor 1 closed: the program has no output
+    unsigned time_limit = 120;        // seconds before SIGALRM ends the program
+    // Standard input produced piece by piece instead of from input: fills up to room bytes
+    // and gives how many it wrote, 0 at the end of the input.
+    std::function<std::size_t(char* buffer, std::size_t room)> produce;
+    // Standard output handed over as it arrives instead of being kept in the result.
+    std::function<void(std::string_view bytes)> consume;
+};
+
+struct RunResult {
+    std::string out;
+    std::string err;
+    int status = -1;  // exit status, or 128 + signal number when killed
+};
+
+RunResult run_program(const RunSetup& setup);
+
+// Waits for the child and gives its exit status, or 128 + the signal that ended it.
+int wait_for_exit(pid_t pid);
+
+// The test's own environment with XARGS set to value, or removed when value is null.
+std::vector<std::string> environment_with_xargs(const char* value);
+
+// Runs the built colfit with the given words after argv[0] (which is the binary's path).
+RunResult run_colfit(std::vector<std::string> words, std::string input = {});
+
+// A printable rendering of bytes for failure messages: ASCII as is, others as \xNN.
+std::string show_bytes(std::string_view bytes);
+
+// Whether COLFIT_HEAVY (set, and not "0") asks for the heavy sizes of the fault tests.
+bool heavy_sizes();
+
+// The address sanitizer reserves terabytes of shadow memory, so a limit on the address space
+// cannot be tested in its build.
+bool built_with_address_sanitizer();
+
+// Whether programs can be run as the unprivileged user: the tests run as root.
+bool can_run_as_nobody();
+
+// The smallest address space, in bytes, in which the built program converts an empty input,
+// found once by bisection; the memory tests set their limits relative to it.
+std::size_t smallest_working_address_space();
