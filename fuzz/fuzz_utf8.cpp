@@ -29,7 +29,7 @@
 #include "convert/unicode_tables.hpp"
 #include "convert/utf8_converter.hpp"
 #include "fuzz/fuzz_support.hpp"
-#include "tests/reference_utf8_converter.hpp"
+#include "tests/models/reference_utf8_converter.hpp"
 
 namespace {
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Writes the fuzzers' seed corpora, fuzz/corpus/<target>/, from the cases of the tests.
+"""Writes the fuzzers' generated seed corpora, OUT/<target>/, from the cases of the tests.
 
 The tables of cases are read out of the test sources (their C++ string literals), so the
-seeds follow the tests; a few seeds that the tables do not hold are added here. Run it again
-after the tables change: python3 fuzz/make_seeds.py. Only the seed-* files are rewritten; the
-regress-* and found-* inputs stay.
+seeds follow the tests; a few seeds that the tables do not hold are added here. The fuzz build
+runs it (python3 fuzz/make_seeds.py BUILD/fuzz/seeds) whenever a table changes; the seeds are
+build products and never enter the repository, which keeps only the hand-picked seeds and the
+regression inputs in fuzz/corpus/<target>/.
 """
 import hashlib
 import os
@@ -150,8 +151,8 @@ def first_strings(path, marker, names=None, occurrence=0):
     return values
 
 
-def write_corpus(target, seeds):
-    directory = os.path.join(ROOT, 'fuzz', 'corpus', target)
+def write_corpus(out, target, seeds):
+    directory = os.path.join(out, target)
     os.makedirs(directory, exist_ok=True)
     for old in os.listdir(directory):
         if old.startswith('seed-'):
@@ -161,7 +162,6 @@ def write_corpus(target, seeds):
         name = 'seed-' + hashlib.sha1(seed).hexdigest()[:16]
         with open(os.path.join(directory, name), 'wb') as f:
             f.write(seed)
-    print(f'{target}: {len(unique)} seeds')
 
 
 def converter_seeds():
@@ -236,10 +236,13 @@ def config_seeds():
 
 
 def main():
-    write_corpus('converter', converter_seeds())
-    write_corpus('matcher', matcher_seeds())
-    write_corpus('splitter', splitter_seeds())
-    write_corpus('config', config_seeds())
+    if len(sys.argv) != 2:
+        sys.exit('usage: make_seeds.py OUT_DIR')
+    out = sys.argv[1]
+    write_corpus(out, 'converter', converter_seeds())
+    write_corpus(out, 'matcher', matcher_seeds())
+    write_corpus(out, 'splitter', splitter_seeds())
+    write_corpus(out, 'config', config_seeds())
 
 
 if __name__ == '__main__':

@@ -2,12 +2,15 @@
 // The argument splitter: word syntax, the two word buffers, the vector and entry 0.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "args/word_syntax.hpp"
 #include "base/fatal.hpp"
 #include "tests/args_support.hpp"
+#include "tests/models/walker_model.hpp"
+#include "tests/models/word_model.hpp"
 
 namespace {
 
@@ -227,6 +230,37 @@ TEST(LowerAscii, FoldsAsciiLettersAndStepsOverDoubleByteCharacters) {
         EXPECT_EQ(lower_ascii(text.data()), text.data());
         EXPECT_EQ(show_bytes(text.data()), show_bytes(expected));
     }
+}
+
+// Random texts over the bytes of the syntax (blanks, tabs, line feeds, carriage returns,
+// quotes, backslashes, braces, wildcard characters, lead bytes and trail bytes that are syntax
+// too): the splitter gives the words of the word model, each one literal, since a wildcard word
+// finds nothing in the empty directory; the texts whose wildcard words could look outside it
+// are left out.
+TEST_F(SplitTest, AgreesWithTheWordModel) {
+    const std::string alphabet =
+        std::string(" \t\n\r\"'\\{}*?[]aB.,/") + "\x81\x83\x5C\x22\x7F\xE0";
+    std::mt19937 random(20241220);
+    int compared = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const int length = std::uniform_int_distribution<int>(0, 24)(random);
+        std::string text;
+        for (int i = 0; i < length; ++i)
+            text += alphabet[std::uniform_int_distribution<std::size_t>(
+                0, alphabet.size() - 1)(random)];
+        const std::vector<ModelWord> model = model_words(text);
+        bool stays_home = true;
+        for (const ModelWord& word : model)
+            stays_home = stays_home && (!word.wildcard || expansion_stays_home(word.pattern));
+        if (!stays_home) continue;
+        Words expected;
+        for (const ModelWord& word : model) expected.push_back(word.literal);
+        const SplitResult result = split_text(text);
+        ASSERT_EQ(shown(result.words), shown(expected)) << show_bytes(text);
+        ASSERT_TRUE(result.well_formed) << show_bytes(text);
+        ++compared;
+    }
+    EXPECT_GT(compared, 15000);
 }
 
 }  // namespace

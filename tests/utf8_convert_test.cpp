@@ -22,7 +22,7 @@
 #include "tests/convert_support.hpp"
 #include "tests/process.hpp"
 #include "tests/reference_converter.hpp"
-#include "tests/reference_utf8_converter.hpp"
+#include "tests/models/reference_utf8_converter.hpp"
 #include "tests/utf8_support.hpp"
 
 namespace {

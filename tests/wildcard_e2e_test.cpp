@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/process.hpp"
+#include "tests/support/program_copy.hpp"
 #include "tests/support/temp_tree.hpp"
 
 extern char** environ;
@@ -154,8 +155,7 @@ TEST(WildcardEndToEnd, WordInConfigurationFile) {
     dir.mkdir("bin");
     dir.mkdir("work/SUB");
     const std::string program = dir.file("bin/colfit");
-    fs::copy_file(COLFIT_BINARY, program);
-    fs::permissions(program, fs::perms::owner_all);
+    copy_program(program);
     dir.write("bin/colfit.cfg", "-n *.c\nSUB/?.TXT\n");
     for (const char* f : {"B.C", "A.C", "SUB/X.TXT", "SUB/LONG.TXT"})
         dir.write("work/" + std::string(f), std::string(f) + "\n");

@@ -13,10 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "base/arg_vector.hpp"
+#include "tests/models/walker_model.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/temp_tree.hpp"
 #include "wildcard/expand_wildcard.hpp"
@@ -62,20 +64,6 @@ Expansion expand(const std::string& word) {
     std::free(args.entries);
     return expansion;
 }
-
-// Makes a directory the working directory while it lives.
-struct InDirectory {
-    int saved;
-    explicit InDirectory(const std::string& path) : saved(open(".", O_RDONLY | O_DIRECTORY)) {
-        EXPECT_EQ(chdir(path.c_str()), 0) << path;
-    }
-    ~InDirectory() {
-        EXPECT_EQ(fchdir(saved), 0);
-        close(saved);
-    }
-    InDirectory(const InDirectory&) = delete;
-    InDirectory& operator=(const InDirectory&) = delete;
-};
 
 void symlink_or_fail(const std::string& target, const std::string& link) {
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0) << link;
@@ -349,6 +337,63 @@ TEST(ExpandWildcard, HundredThousandFiles) {
     EXPECT_EQ(sorted.front(), "F100000.TXT");
     EXPECT_EQ(sorted.back(), "F199999.TXT");
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+}
+
+// Random words over a tree with the cases the walker must get right (letter case, hidden names,
+// Shift-JIS names whose trail byte is a backslash, links to a directory, to a file and to
+// nothing, empty directories): the names each word yields are the ones the walker model finds,
+// and a word with a malformed component yields nothing.
+TEST(ExpandWildcard, AgreesWithTheWalkerModel) {
+    TempDir dir;
+    build_source_tree(dir);
+    const std::string hyo = "\x95\x5C";  // 表
+    dir.mkdir(hyo + "/sub");
+    add_file(dir, hyo + "/Q.C");
+    add_file(dir, hyo + "/sub/" + hyo + ".txt");
+    add_file(dir, "SRC/.HIDDEN.C");
+    add_file(dir, "SRC/main.c");
+    dir.mkdir("EMPTY");
+    symlink_or_fail("SRC", dir.file("LINKDIR"));
+    symlink_or_fail("A.C", dir.file("LINK.C"));
+    symlink_or_fail("NOWHERE", dir.file("DANGLING.C"));
+    InDirectory in_tree(dir.path);
+
+    const std::vector<std::string> pieces = {
+        "*",     "?",         "*.*",        "*.C",        "*.c",         "S*",
+        "s?c",   "[A-M]*",    "[^S]*",      "{src,docs}", "{SUB,EMPTY}", "SUB",
+        "sub",   "*.{c,txt}", "M?IN.C",     "[",          "{x",          "*.",
+        ".",     "..",        hyo,          hyo + "*",    "*" + hyo,     "[\x95\x5C-\x95\x5D]*",
+        "LINK*", "D*",        "README.TXT", "Q.C",
+    };
+    std::mt19937 random(20241220);
+    int with_names = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int levels = std::uniform_int_distribution<int>(1, 3)(random);
+        std::string word;
+        for (int level = 0; level < levels; ++level) {
+            if (level > 0)
+                word += std::uniform_int_distribution<int>(0, 3)(random) == 0 ? "\\" : "/";
+            word +=
+                pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+        }
+        const ModelExpansion expected = model_expand(pattern_copy(word));
+        const Expansion got = expand(word);
+        if (expected.malformed) {
+            EXPECT_EQ(got.result, -1) << show_bytes(word);
+            continue;
+        }
+        EXPECT_EQ(got.result, 0) << show_bytes(word);
+        std::vector<std::string> names = got.entries;
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            return std::lexicographical_compare(
+                a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+                });
+        });
+        EXPECT_EQ(names, expected.names) << show_bytes(word);
+        with_names += !names.empty();
+    }
+    EXPECT_GT(with_names, 300);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/bytes.hpp"
+#include "tests/models/matcher_model.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/temp_tree.hpp"
 #include "wildcard/match_wildcard.hpp"
@@ -167,97 +168,6 @@ TEST(MatchWildcard, LongRunsOfStars) {
     EXPECT_EQ(match(long_name, star_lists.substr(0, 4 * 40) + "[z"), -1);
 }
 
-// Plain backtracking, step by step as the matcher is described, to compare against.
-int reference_match(const unsigned char* name, const unsigned char* pattern) {
-    auto take = [](const unsigned char*& at) -> unsigned {
-        if (is_sjis_lead(at[0]) && is_sjis_trail(at[1])) {
-            at += 2;
-            return at[-2] * 256u + at[-1];
-        }
-        return *at++;
-    };
-    auto fold = [](unsigned code) { return code >= 'A' && code <= 'Z' ? code + 32 : code; };
-    for (;;) {
-        const unsigned char c = *pattern;
-        if (c == '\0') return *name == '\0' ? 1 : 0;
-        if (c == '*') {
-            for (;;) {
-                int result = reference_match(name, pattern + 1);
-                if (result != 0) return result;
-                if (*name == '\0' || *name == '.') return 0;
-                take(name);
-            }
-        }
-        if (c == '?') {
-            if (*name == '\0' || *name == '.') return 0;
-            take(name);
-            ++pattern;
-        } else if (c == '.') {
-            if (*name == '.') {
-                ++name;
-            } else if (*name != '\0') {
-                return 0;
-            }
-            ++pattern;
-        } else if (c == '[') {
-            if (*name == '\0' || *name == '.') return 0;
-            ++pattern;
-            bool negated = *pattern == '^';
-            if (negated) ++pattern;
-            unsigned code = fold(take(name));
-            bool hit = false;
-            for (;;) {
-                if (*pattern == '\0' || *pattern == '.') return -1;
-                unsigned low = take(pattern), high = low;
-                if (*pattern == '-' && pattern[1] != ']') {
-                    ++pattern;
-                    if (*pattern == '\0' || *pattern == '.') return -1;
-                    high = take(pattern);
-                }
-                if (fold(low) <= code && code <= fold(high)) hit = true;
-                if (*pattern == ']') break;
-            }
-            if (hit == negated) return 0;
-            ++pattern;
-        } else if (c == 0x7F) {
-            if (*name == '\0' || *name == '.') return 0;
-            const unsigned char* base = name;
-            const unsigned char* best = base;
-            ++pattern;
-            for (;;) {
-                const unsigned char* at = base;
-                bool ok = true;
-                for (;;) {
-                    if (*pattern == '\0' || *pattern == '.') return -1;
-                    unsigned wanted = fold(take(pattern));
-                    if (ok) {
-                        if (*at == '\0') {
-                            ok = false;
-                        } else if (fold(take(at)) != wanted) {
-                            ok = false;
-                        }
-                    }
-                    if (*pattern == ',' || *pattern == '}') break;
-                }
-                if (ok && at > best) best = at;
-                if (*pattern == ',') ++pattern;
-                if (*pattern == '}') break;
-            }
-            if (best == base) return 0;
-            ++pattern;
-            name = best;
-        } else {
-            if (*name == '\0') return 0;
-            if (fold(take(name)) != fold(take(pattern))) return 0;
-        }
-    }
-}
-
-int reference_match(const std::string& name, const std::string& pattern) {
-    return reference_match(reinterpret_cast<const unsigned char*>(name.c_str()),
-                           reinterpret_cast<const unsigned char*>(pattern.c_str()));
-}
-
 std::string collapse_star_runs(const std::string& pattern) {
     std::string collapsed;
     for (char c : pattern)
@@ -379,10 +289,10 @@ TEST(MatchWildcard, AgreesWithPlainBacktrackingOnRandomInput) {
                              : name_like(random, pattern, name_bytes);
             const int result = match(name, pattern);
             ASSERT_TRUE(result == 1 || result == 0 || result == -1) << result;
-            const int expected = reference_match(name, pattern);
+            const int expected = model_match(name, pattern);
             ASSERT_EQ(result, expected)
                 << "pattern " << show_bytes(pattern) << ", name " << show_bytes(name);
-            ASSERT_EQ(reference_match(name, collapsed), expected)
+            ASSERT_EQ(model_match(name, collapsed), expected)
                 << "pattern " << show_bytes(pattern) << ", name " << show_bytes(name);
             gave_malformed |= result == -1;
             gave_match |= result == 1;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/temp_tree.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -57,13 +58,11 @@ void build_source_tree(const TempDir& dir) {
         add_file(dir, f);
 }
 
-InEmptyDirectory::InEmptyDirectory() {
-    char* cwd = getcwd(nullptr, 0);
-    previous = cwd != nullptr ? cwd : "/";
-    std::free(cwd);
-    if (chdir(dir.path.c_str()) != 0) std::abort();
+InDirectory::InDirectory(const std::string& path) : saved(open(".", O_RDONLY | O_DIRECTORY)) {
+    if (saved < 0 || chdir(path.c_str()) != 0) std::abort();
 }
 
-InEmptyDirectory::~InEmptyDirectory() {
-    if (chdir(previous.c_str()) != 0) std::abort();
+InDirectory::~InDirectory() {
+    if (fchdir(saved) != 0) std::abort();
+    close(saved);
 }

@@ -30,13 +30,18 @@ void add_file(const TempDir& dir, const std::string& path);
 // Plain files, SRC and DOCS with a SUB each, CORE empty, and a hidden file.
 void build_source_tree(const TempDir& dir);
 
+// Makes a directory the working directory while it lives.
+struct InDirectory {
+    int saved;  // the working directory before, open
+    explicit InDirectory(const std::string& path);
+    ~InDirectory();
+    InDirectory(const InDirectory&) = delete;
+    InDirectory& operator=(const InDirectory&) = delete;
+};
+
 // Makes an empty directory the working directory for the life of the object, so that a
 // wildcard word never meets a file of the test's own directory.
 struct InEmptyDirectory {
     TempDir dir;
-    std::string previous;
-    InEmptyDirectory();
-    ~InEmptyDirectory();
-    InEmptyDirectory(const InEmptyDirectory&) = delete;
-    InEmptyDirectory& operator=(const InEmptyDirectory&) = delete;
+    InDirectory in_it{dir.path};
 };
