@@ -342,7 +342,8 @@ TEST(ExpandWildcard, HundredThousandFiles) {
 // Random words over a tree with the cases the walker must get right (letter case, hidden names,
 // Shift-JIS names whose trail byte is a backslash, links to a directory, to a file and to
 // nothing, empty directories): the names each word yields are the ones the walker model finds,
-// and a word with a malformed component yields nothing.
+// and a word with a malformed component yields nothing. No word climbs out of the tree, whose
+// surroundings other processes change.
 TEST(ExpandWildcard, AgreesWithTheWalkerModel) {
     TempDir dir;
     build_source_tree(dir);
@@ -359,11 +360,33 @@ TEST(ExpandWildcard, AgreesWithTheWalkerModel) {
     InDirectory in_tree(dir.path);
 
     const std::vector<std::string> pieces = {
-        "*",     "?",         "*.*",        "*.C",        "*.c",         "S*",
-        "s?c",   "[A-M]*",    "[^S]*",      "{src,docs}", "{SUB,EMPTY}", "SUB",
-        "sub",   "*.{c,txt}", "M?IN.C",     "[",          "{x",          "*.",
-        ".",     "..",        hyo,          hyo + "*",    "*" + hyo,     "[\x95\x5C-\x95\x5D]*",
-        "LINK*", "D*",        "README.TXT", "Q.C",
+        "*",
+        "?",
+        "*.*",
+        "*.C",
+        "*.c",
+        "S*",
+        "s?c",
+        "[A-M]*",
+        "[^S]*",
+        "{src,docs}",
+        "{SUB,EMPTY}",
+        "SUB",
+        "sub",
+        "*.{c,txt}",
+        "M?IN.C",
+        "[",
+        "{x",
+        "*.",
+        ".",
+        hyo,
+        hyo + "*",
+        "*" + hyo,
+        "[\x95\x5C-\x95\x5D]*",
+        "LINK*",
+        "D*",
+        "README.TXT",
+        "Q.C",
     };
     std::mt19937 random(20241220);
     int with_names = 0;
