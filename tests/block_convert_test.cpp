@@ -13,8 +13,9 @@
 #include "convert/char_table.hpp"
 #include "convert/converter.hpp"
 #include "tests/convert_support.hpp"
-#include "tests/process.hpp"
-#include "tests/reference_converter.hpp"
+#include "tests/models/reference_converter.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/temp_tree.hpp"
 
 namespace {
 

@@ -20,9 +20,10 @@
 #include "convert/unicode_tables.hpp"
 #include "convert/utf8_rules.hpp"
 #include "tests/convert_support.hpp"
-#include "tests/process.hpp"
-#include "tests/reference_converter.hpp"
+#include "tests/models/reference_converter.hpp"
 #include "tests/models/reference_utf8_converter.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/temp_tree.hpp"
 #include "tests/utf8_support.hpp"
 
 namespace {

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "tests/convert_support.hpp"
-#include "tests/process.hpp"
 #include "tests/models/reference_utf8_converter.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/temp_tree.hpp"
 #include "tests/utf8_support.hpp"
 
 namespace {
@@ -34,13 +35,13 @@ std::vector<std::string> environment_with_encoding(const char* value) {
 
 RunResult run_in(const char* encoding, std::vector<std::string> words, std::string input,
                  std::string cwd = {}) {
-    RunSpec spec;
-    spec.cwd = std::move(cwd);
-    spec.argv = {COLFIT_BINARY};
-    spec.argv.insert(spec.argv.end(), words.begin(), words.end());
-    spec.env = environment_with_encoding(encoding);
-    spec.input = std::move(input);
-    return run_program(spec);
+    RunSetup setup;
+    setup.cwd = std::move(cwd);
+    setup.argv = {COLFIT_BINARY};
+    setup.argv.insert(setup.argv.end(), words.begin(), words.end());
+    setup.env = environment_with_encoding(encoding);
+    setup.input = std::move(input);
+    return run_program(setup);
 }
 
 std::string source_file(const std::string& name) {
