@@ -14,6 +14,7 @@
 #include "tests/convert_support.hpp"
 #include "tests/models/reference_utf8_converter.hpp"
 #include "tests/support/process.hpp"
+#include "tests/support/program_copy.hpp"
 #include "tests/support/temp_tree.hpp"
 #include "tests/utf8_support.hpp"
 
@@ -241,12 +242,12 @@ TEST(Utf8Names, ConfigurationFileWords) {
     const std::string program_copy = bin.file("colfit");
     copy_program(program_copy);
     bin.write("colfit.cfg", "-n\r\n'x字' *.txt\r\n");
-    RunSpec spec;
-    spec.program = program_copy;
-    spec.argv = {program_copy, "y"};
-    spec.env = environment_with_encoding("utf8");
-    spec.cwd = files.dir.path;
-    RunResult r = run_program(spec);
+    RunSetup setup;
+    setup.program = program_copy;
+    setup.argv = {program_copy, "y"};
+    setup.env = environment_with_encoding("utf8");
+    setup.cwd = files.dir.path;
+    RunResult r = run_program(setup);
     EXPECT_EQ(r.out, lines({"x字", "字.txt", "y"}));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
