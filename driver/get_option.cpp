@@ -45,13 +45,13 @@ int get_option(int argc, char* const* argv, const char* options) {
     const char* word = argv[option_index];
     int c = static_cast<unsigned char>(word[option_pos]);
     option_char = c;
-    const char* spec = c == ':' ? nullptr : std::strchr(options, c);
-    if (spec == nullptr) {
+    const char* declared = c == ':' ? nullptr : std::strchr(options, c);
+    if (declared == nullptr) {
         if (option_errors) diagnose(argc, argv, ": illegal option -- ", c);
         step_past_char(argv);
         return '?';
     }
-    if (spec[1] == ':') {
+    if (declared[1] == ':') {
         if (word[option_pos + 1] != '\0') {
             option_arg = const_cast<char*>(word + option_pos + 1);
             ++option_index;
