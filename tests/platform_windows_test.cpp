@@ -12,6 +12,7 @@
 
 #include "platform/host.hpp"
 #include "platform/host_windows.hpp"
+#include "wildcard/expand_wildcard.hpp"
 
 namespace {
 
@@ -210,6 +211,47 @@ TEST_F(WindowsTree, NamesInCodePage932OpenAsWideNames) {
     EXPECT_EQ(read, "a\r\nb\x1a\n");
     EXPECT_FALSE(read_regular_file("Dir", take, &read));
     EXPECT_FALSE(read_regular_file("NUL", take, &read));
+}
+
+// The entries the walker makes of a word on this host, in the order it makes them.
+std::vector<std::string> expand(const std::string& word) {
+    std::string pattern = word;
+    ArgVector args = make_arg_vector();
+    std::vector<std::string> entries;
+    if (expand_wildcard(pattern.data(), args) == 0)
+        entries.assign(args.entries, args.entries + args.count);
+    std::sort(entries.begin(), entries.end());
+    drop_entries(args, 0);
+    return entries;
+}
+
+TEST_F(WindowsTree, WalkerKeepsSeparatorsAsTypedAndTakesDriveLetters) {
+    make_file(L"A.C");
+    make_file(L"Hidden.C", FILE_ATTRIBUTE_HIDDEN);
+    make_file(L"System.C", FILE_ATTRIBUTE_SYSTEM);
+    ASSERT_TRUE(CreateDirectoryW(L"Src", nullptr));
+    make_file(L"Src\\Main.C");
+    ASSERT_TRUE(CreateDirectoryW(L"Src\\Sub", nullptr));
+    make_file(L"Src\\Sub\\X.C");
+    ASSERT_TRUE(CreateDirectoryW(L"\x8868", nullptr));  // 表
+    make_file(L"\x8868\\Q.C");
+
+    wchar_t here[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, here);
+    std::string folder;
+    ASSERT_EQ(to_code_page_932(here, folder), 0u);
+    const std::string drive = folder.substr(0, 2);
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(expand("*.c"), Names{"A.C"});
+    EXPECT_EQ(expand("SRC\\*.C"), Names{"SRC\\Main.C"});
+    EXPECT_EQ(expand("src/*.c"), Names{"src/Main.C"});
+    EXPECT_EQ(expand("*\\*.c"), (Names{"Src\\Main.C", "\x95\x5c\\Q.C"}));
+    EXPECT_EQ(expand("*/sub\\*.c"), Names{"Src/sub\\X.C"});
+    EXPECT_EQ(expand("*\\*/*.c"), Names{"Src\\Sub/X.C"});
+    EXPECT_EQ(expand("\x95\x5c\\*.c"), Names{"\x95\x5c\\Q.C"});
+    EXPECT_EQ(expand(folder + "\\SRC\\*.C"), Names{folder + "\\SRC\\Main.C"});
+    EXPECT_EQ(expand(drive + "*.c"), Names{drive + "A.C"});
+    EXPECT_EQ(expand(drive + "s*\\*.c"), Names{drive + "Src\\Main.C"});
 }
 
 }  // namespace
