@@ -20,16 +20,6 @@ void write_to_stdout(void* context, const unsigned char* bytes, std::size_t coun
     if (!failed && !write_output(bytes, count)) failed = true;
 }
 
-// Reads up to the end of the line, the end of the block or the end of the input.
-std::size_t read_line(std::FILE* input, unsigned char* block, std::size_t size) {
-    std::size_t count = 0;
-    for (int c; count < size && (c = std::getc(input)) != EOF;) {
-        block[count++] = static_cast<unsigned char>(c);
-        if (c == '\n') break;
-    }
-    return count;
-}
-
 // The stream loop, the same for the converter of either encoding.
 template <typename AnyConverter>
 ConvertResult convert_with(std::FILE* input, const ConvertSettings& settings) {

@@ -49,6 +49,10 @@ bool is_terminal(int fd) {
     return isatty(fd) == 1;
 }
 
+std::size_t read_line(std::FILE* input, unsigned char* block, std::size_t size) {
+    return read_stream_line(input, block, size);
+}
+
 bool write_output(const unsigned char* bytes, std::size_t count) {
     return std::fwrite(bytes, 1, count, stdout) == count;
 }

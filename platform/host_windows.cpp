@@ -12,6 +12,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -120,12 +121,61 @@ bool widen_name(const char* name, std::wstring& wide) {
     return from_code_page_932(std::string_view(name), wide);
 }
 
+// The console, when a standard handle is one.
+HANDLE console_of(DWORD which) {
+    HANDLE handle = GetStdHandle(which);
+    DWORD mode;
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr || !GetConsoleMode(handle, &mode))
+        return INVALID_HANDLE_VALUE;
+    return handle;
+}
+
 // How standard output is written: through the console's wide API when it is a console.
 struct ConsoleOutput {
     HANDLE handle = INVALID_HANDLE_VALUE;  // the console, or INVALID_HANDLE_VALUE
     char held_lead = 0;                    // a lead byte whose partner is still to come
 };
 ConsoleOutput console_output;
+
+// How standard input is read when it is a console: a line at a time through the wide API,
+// in 932, handed out as the caller asks for it.
+struct ConsoleInput {
+    HANDLE handle = INVALID_HANDLE_VALUE;  // the console, or INVALID_HANDLE_VALUE
+    std::string line;                      // the typed text read last, in 932
+    std::size_t taken = 0;                 // bytes of line handed out
+    wchar_t held_surrogate = 0;            // the first half of a pair cut by the read
+    bool ended = false;                    // Ctrl-Z was typed, or the console is gone
+};
+ConsoleInput console_input;
+
+// Reads the next piece of typed text into console_input.line; false at the end.
+bool read_console() {
+    ConsoleInput& in = console_input;
+    wchar_t typed[4096];
+    typed[0] = in.held_surrogate;
+    const DWORD kept = in.held_surrogate != 0 ? 1 : 0;
+    DWORD got = 0;
+    if (in.ended || !ReadConsoleW(in.handle, typed + kept, 4096 - kept, &got, nullptr) ||
+        got == 0) {
+        in.ended = true;
+        return false;
+    }
+    std::wstring_view text(typed, kept + got);
+    in.held_surrogate = 0;
+    if (IS_HIGH_SURROGATE(text.back())) {
+        in.held_surrogate = text.back();
+        text.remove_suffix(1);
+    }
+    // Ctrl-Z at the start of a line ends typed input, as everywhere on this host.
+    if (!text.empty() && text.front() == 0x1A) {
+        in.ended = true;
+        return false;
+    }
+    // A typed character that 932 cannot hold would be lost: the input cannot be read.
+    if (to_code_page_932(text, in.line) != 0) fatal_cant("read", "-", 1);
+    in.taken = 0;
+    return true;
+}
 
 }  // namespace
 
@@ -142,10 +192,8 @@ void prepare_standard_streams() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode;
-    if (out != INVALID_HANDLE_VALUE && out != nullptr && GetConsoleMode(out, &mode))
-        console_output.handle = out;
+    console_output.handle = console_of(STD_OUTPUT_HANDLE);
+    console_input.handle = console_of(STD_INPUT_HANDLE);
 }
 
 CommandTail command_tail(int, char**) {
@@ -198,6 +246,20 @@ void write_raw(int fd, std::string_view bytes) {
         if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) return;
         bytes.remove_prefix(written);
     }
+}
+
+std::size_t read_line(std::FILE* input, unsigned char* block, std::size_t size) {
+    if (input != stdin || console_input.handle == INVALID_HANDLE_VALUE)
+        return read_stream_line(input, block, size);
+    ConsoleInput& in = console_input;
+    while (in.taken == in.line.size())
+        if (!read_console()) return 0;
+    const std::string_view rest = std::string_view(in.line).substr(in.taken);
+    std::size_t count = std::min(rest.size(), size);
+    if (std::size_t end = rest.find('\n'); end < count) count = end + 1;
+    std::memcpy(block, rest.data(), count);
+    in.taken += count;
+    return count;
 }
 
 bool write_output(const unsigned char* bytes, std::size_t count) {

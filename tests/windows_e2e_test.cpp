@@ -131,6 +131,23 @@ TEST(WindowsSameBytes, ShippedSamplesFromFiles) {
     EXPECT_EQ(utf8.out, read_file(source + "/examples/report.utf8.expected"));
 }
 
+// On a console the converted text is shown as the characters it holds (here through the
+// terminal that Wine's console writes to, in UTF-8), never as raw 932 bytes.
+TEST(WindowsConsole, OutputIsShownAsCharacters) {
+    if (!std::filesystem::exists("/usr/bin/script")) GTEST_SKIP() << "no script(1)";
+    RunSpec spec;
+    spec.program = "/usr/bin/script";
+    spec.argv = {spec.program, "-qec", wine_run + " " + windows_program + " examples/report.sjis",
+                 "/dev/null"};
+    spec.cwd = COLFIT_SOURCE_DIR;
+    spec.close_stdin = true;
+    const RunResult run = run_program(spec);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string product_code = "\xe5\x95\x86\xe5\x93\x81\xe3\x82\xb3\xe3\x83\xbc\xe3\x83\x89";
+    EXPECT_NE(run.out.find(product_code), std::string::npos) << show_bytes(run.out.substr(0, 200));
+    EXPECT_EQ(run.out.find("\x8f\xa4\x95\x69"), std::string::npos) << "932 bytes on the console";
+}
+
 TEST(WindowsMessages, OptionsAndOperands) {
     const std::string entry0 = entry0_of(windows_program);
     const std::string usage = "usage: colfit [-/V12fhnp] file...\n";
