@@ -110,6 +110,7 @@ int colfit_main(int argc, char** argv) {
     prepare_standard_streams();
     const char* encoding_value = std::getenv(encoding_variable);
     const std::optional<TextEncoding> encoding = encoding_named(encoding_value);
+    use_text_encoding(encoding.value_or(TextEncoding::shift_jis));
     build_arguments(argc, argv, encoding.value_or(TextEncoding::shift_jis));
     program_name = argv[0][0] != '\0' ? argv[0] : builtin_name;
     if (!encoding) {

@@ -11,10 +11,16 @@
 #include <string_view>
 
 #include "base/byte_buffer.hpp"
+#include "base/text_encoding.hpp"
 
 // Start-up: puts the standard streams into the mode in which the bytes pass unchanged (on
 // POSIX hosts they already are).
 void prepare_standard_streams();
+
+// Tells the host the encoding of the run's texts, before anything asks it for one: a host
+// whose own names and command line are in another encoding (Windows: UTF-16) converts them to
+// this one, and the names it is handed back from it. POSIX hosts pass bytes as they are.
+void use_text_encoding(TextEncoding encoding);
 
 // The command tail as the host keeps it. A host that keeps the command line as typed gives
 // its text behind the program name; a host whose shell has already split the words (POSIX)

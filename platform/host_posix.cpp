@@ -12,6 +12,8 @@
 
 void prepare_standard_streams() {}
 
+void use_text_encoding(TextEncoding) {}
+
 const bool entry0_is_program_path = false;
 const bool host_keeps_separators = false;
 const bool host_has_drive_letters = false;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The host interface on Windows. Every text colfit works on is code page 932 (Shift-JIS),
-// whatever code page the system or the console uses: the command line, the program's path
-// and the names in directories arrive from the wide (UTF-16) API and are converted to 932
-// here, and the names colfit opens are decoded from 932 before they reach the wide API. A
-// character that 932 cannot hold never becomes a stand-in such as "?", which the argument
-// layer would take for a wildcard.
+// The host interface on Windows. Every text colfit works on is in the run's encoding, code
+// page 932 (Shift-JIS) or, when COLFIT_ENCODING asks for it, UTF-8, whatever code page the
+// system or the console uses: the command line, the program's path and the names in
+// directories arrive from the wide (UTF-16) API and are converted here, and the names colfit
+// opens are decoded before they reach the wide API. A character that the encoding cannot hold
+// never becomes a stand-in such as "?", which the argument layer would take for a wildcard.
 #include "platform/host_windows.hpp"
 #include "platform/host.hpp"
 
@@ -20,6 +20,8 @@
 
 #include "base/bytes.hpp"
 #include "base/fatal.hpp"
+#include "base/text_encoding.hpp"
+#include "base/utf8.hpp"
 
 // The C runtime would expand wildcards in the words it splits for main; colfit reads the
 // command line itself and expands its own.
@@ -30,6 +32,10 @@ int _dowildcard = 0;
 namespace {
 
 constexpr UINT shift_jis = 932;
+
+// The code page of the run's texts: 932, or CP_UTF8 in UTF-8 mode.
+UINT text_code_page = shift_jis;
+TextEncoding text_encoding = TextEncoding::shift_jis;
 
 }  // namespace
 
@@ -47,78 +53,86 @@ std::wstring_view tail_of_command_line(std::wstring_view line) {
 
 namespace {
 
-// The 932 form of wide text, when every character has one that reads back as itself: some
-// characters have a 932 form that reads back as another character, and such a form would
-// name another file.
-bool narrow_exactly(std::wstring_view wide, std::string& out) {
+// The form of wide text in code_page, when every character has one that reads back as
+// itself: in 932 some characters have a form that reads back as another character, and such a
+// form would name another file; in UTF-8 only a lone surrogate has none.
+bool narrow_exactly(UINT code_page, std::wstring_view wide, std::string& out) {
     out.clear();
     if (wide.empty()) return true;
     const int size = static_cast<int>(wide.size());
+    const bool utf8 = code_page == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
     BOOL used_default = FALSE;
-    const int length = WideCharToMultiByte(shift_jis, WC_NO_BEST_FIT_CHARS, wide.data(), size,
-                                           nullptr, 0, nullptr, &used_default);
+    BOOL* const default_seen = utf8 ? nullptr : &used_default;
+    const int length =
+        WideCharToMultiByte(code_page, flags, wide.data(), size, nullptr, 0, nullptr, default_seen);
     if (length <= 0 || used_default) return false;
     out.resize(static_cast<std::size_t>(length));
-    WideCharToMultiByte(shift_jis, WC_NO_BEST_FIT_CHARS, wide.data(), size, out.data(), length,
-                        nullptr, nullptr);
+    WideCharToMultiByte(code_page, flags, wide.data(), size, out.data(), length, nullptr, nullptr);
     std::wstring back;
-    return from_code_page_932(out, back) && back == wide;
+    return from_code_page(code_page, out, back) && back == wide;
 }
 
 }  // namespace
 
-char32_t to_code_page_932(std::wstring_view wide, std::string& out) {
-    if (narrow_exactly(wide, out)) return 0;
+char32_t to_code_page(UINT code_page, std::wstring_view wide, std::string& out) {
+    if (narrow_exactly(code_page, wide, out)) return 0;
     // Name the first character that does not come back whole.
     std::string one;
     for (std::size_t i = 0; i < wide.size();) {
         const bool pair =
             IS_HIGH_SURROGATE(wide[i]) && i + 1 < wide.size() && IS_LOW_SURROGATE(wide[i + 1]);
         const std::size_t units = pair ? 2 : 1;
-        if (!narrow_exactly(wide.substr(i, units), one)) {
+        if (!narrow_exactly(code_page, wide.substr(i, units), one)) {
             if (!pair) return wide[i];
             return 0x10000 + ((char32_t{wide[i]} - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
         }
         i += units;
     }
-    return 0xFFFD;  // every character alone converts, the whole does not: not in 932
+    return 0xFFFD;  // every character alone converts, the whole does not: not in these pages
 }
 
-bool from_code_page_932(std::string_view bytes, std::wstring& wide) {
+bool from_code_page(UINT code_page, std::string_view bytes, std::wstring& wide) {
     wide.clear();
     if (bytes.empty()) return true;
     const int size = static_cast<int>(bytes.size());
     int length =
-        MultiByteToWideChar(shift_jis, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+        MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
     if (length <= 0) return false;
     wide.resize(static_cast<std::size_t>(length));
-    MultiByteToWideChar(shift_jis, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), length);
+    MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), length);
     return true;
 }
 
 namespace {
 
-// Ends the run for a character that code page 932 cannot hold, naming it and where it
+// Ends the run for a character that the run's encoding cannot hold, naming it and where it
 // stood; what is left of the run would otherwise work on a different name.
 [[noreturn]] void fatal_missing_character(const char* where, char32_t character) {
     char message[160];
-    std::snprintf(message, sizeof message, "%s holds U+%04X, which code page 932 cannot hold\r\n",
-                  where, static_cast<unsigned>(character));
+    std::snprintf(message, sizeof message, "%s holds U+%04X, which %s cannot hold\r\n", where,
+                  static_cast<unsigned>(character),
+                  text_code_page == CP_UTF8 ? "UTF-8" : "code page 932");
     args_fatal(message);
 }
 
-// The 932 form of wide text, or the end of the run.
+// Wide text in the run's encoding, or the end of the run.
 std::string narrow_or_die(std::wstring_view wide, const char* where) {
     std::string narrow;
-    if (char32_t missing = to_code_page_932(wide, narrow); missing != 0)
+    if (char32_t missing = to_code_page(text_code_page, wide, narrow); missing != 0)
         fatal_missing_character(where, missing);
     return narrow;
 }
 
-// The wide form of a 932 name; false when the bytes are not 932 text, so that no file has
-// that name.
-bool widen_name(const char* name, std::wstring& wide) {
-    return from_code_page_932(std::string_view(name), wide);
+// Wide text in the run's encoding; false when a character has no form there.
+bool narrow_name(std::wstring_view wide, std::string& narrow) {
+    return to_code_page(text_code_page, wide, narrow) == 0;
+}
+
+// The wide form of a name in the run's encoding; false when the bytes are no text in it, so
+// that no file has that name.
+bool widen_name(std::string_view name, std::wstring& wide) {
+    return from_code_page(text_code_page, name, wide);
 }
 
 // The console, when a standard handle is one.
@@ -133,15 +147,32 @@ HANDLE console_of(DWORD which) {
 // How standard output is written: through the console's wide API when it is a console.
 struct ConsoleOutput {
     HANDLE handle = INVALID_HANDLE_VALUE;  // the console, or INVALID_HANDLE_VALUE
-    char held_lead = 0;                    // a lead byte whose partner is still to come
+    std::string held;                      // bytes of a character whose rest is to come
 };
 ConsoleOutput console_output;
 
+// The length of the longest start of bytes that ends with a whole character: a Shift-JIS lead
+// byte at the very end, or the start of a UTF-8 sequence that the bytes do not finish, waits.
+std::size_t whole_characters(std::string_view bytes) {
+    if (bytes.empty()) return 0;
+    const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = begin + bytes.size();
+    if (text_encoding == TextEncoding::shift_jis) {
+        std::size_t i = 0;
+        while (i + 1 < bytes.size()) i += is_sjis_lead(begin[i]) ? 2 : 1;
+        return i < bytes.size() && is_sjis_lead(begin[i]) ? i : bytes.size();
+    }
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        if (read_utf8(end - back, end).status == Utf8Status::incomplete) return bytes.size() - back;
+    }
+    return bytes.size();
+}
+
 // How standard input is read when it is a console: a line at a time through the wide API,
-// in 932, handed out as the caller asks for it.
+// in the run's encoding, handed out as the caller asks for it.
 struct ConsoleInput {
     HANDLE handle = INVALID_HANDLE_VALUE;  // the console, or INVALID_HANDLE_VALUE
-    std::string line;                      // the typed text read last, in 932
+    std::string line;                      // the typed text read last, encoded
     std::size_t taken = 0;                 // bytes of line handed out
     wchar_t held_surrogate = 0;            // the first half of a pair cut by the read
     bool ended = false;                    // Ctrl-Z was typed, or the console is gone
@@ -171,8 +202,8 @@ bool read_console() {
         in.ended = true;
         return false;
     }
-    // A typed character that 932 cannot hold would be lost: the input cannot be read.
-    if (to_code_page_932(text, in.line) != 0) fatal_cant("read", "-", 1);
+    // A typed character that the encoding cannot hold would be lost: the input cannot be read.
+    if (!narrow_name(text, in.line)) fatal_cant("read", "-", 1);
     in.taken = 0;
     return true;
 }
@@ -185,6 +216,11 @@ const bool entry0_is_program_path = true;
 // "\" and "/" both separate, and "C:\SRC\*.C" or "c:*.c" name a drive, as on DOS.
 const bool host_keeps_separators = true;
 const bool host_has_drive_letters = true;
+
+void use_text_encoding(TextEncoding encoding) {
+    text_encoding = encoding;
+    text_code_page = encoding == TextEncoding::utf8 ? CP_UTF8 : shift_jis;
+}
 
 void prepare_standard_streams() {
     // Binary mode: the bytes pass as they are, so a CR LF stays CR LF, a lone LF stays LF and
@@ -265,26 +301,17 @@ std::size_t read_line(std::FILE* input, unsigned char* block, std::size_t size) 
 bool write_output(const unsigned char* bytes, std::size_t count) {
     if (console_output.handle == INVALID_HANDLE_VALUE)
         return std::fwrite(bytes, 1, count, stdout) == count;
-    // Decoded from 932 in whole characters: a lead byte at the end of one write waits for
-    // its partner in the next.
-    std::string piece;
-    if (console_output.held_lead != 0) piece.push_back(console_output.held_lead);
+    // Decoded in whole characters: a character cut at the end of one write waits for the rest
+    // of its bytes in the next.
+    std::string& piece = console_output.held;
     piece.append(reinterpret_cast<const char*>(bytes), count);
-    console_output.held_lead = 0;
-    std::size_t whole = 0;
-    for (std::size_t i = 0; i < piece.size();) {
-        if (is_sjis_lead(static_cast<unsigned char>(piece[i])) && i + 1 == piece.size()) {
-            console_output.held_lead = piece[i];
-            break;
-        }
-        i += is_sjis_lead(static_cast<unsigned char>(piece[i])) ? 2 : 1;
-        whole = i;
-    }
+    const std::size_t whole = whole_characters(piece);
     if (whole == 0) return true;
-    int length =
-        MultiByteToWideChar(shift_jis, 0, piece.data(), static_cast<int>(whole), nullptr, 0);
+    const int size = static_cast<int>(whole);
+    const int length = MultiByteToWideChar(text_code_page, 0, piece.data(), size, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(shift_jis, 0, piece.data(), static_cast<int>(whole), wide.data(), length);
+    MultiByteToWideChar(text_code_page, 0, piece.data(), size, wide.data(), length);
+    piece.erase(0, whole);
     for (std::size_t done = 0; done < wide.size();) {
         DWORD written = 0;
         if (!WriteConsoleW(console_output.handle, wide.data() + done,
@@ -333,7 +360,7 @@ bool read_regular_file(const char* name, bool (*take)(void* context, std::string
 namespace {
 
 // One directory search: the host's handle, the entry it reported last and that entry's
-// name in 932.
+// name in the run's encoding.
 struct Search {
     HANDLE handle;
     WIN32_FIND_DATAW found;
@@ -359,7 +386,7 @@ std::size_t directory_part(const char* spec) {
     std::size_t end = 0;
     for (std::size_t i = 0; spec[i] != '\0';) {
         const auto c = static_cast<unsigned char>(spec[i]);
-        if (is_sjis_lead(c) && spec[i + 1] != '\0') {
+        if (starts_pair(text_encoding, c) && spec[i + 1] != '\0') {
             i += 2;
             continue;
         }
@@ -379,7 +406,7 @@ const char* find_first(char* spec, unsigned mask, SearchRecord& record) {
     end_search(record);
     record.mask = mask;
     std::wstring pattern;
-    if (!from_code_page_932(std::string_view(spec, directory_part(spec)), pattern)) return nullptr;
+    if (!widen_name(std::string_view(spec, directory_part(spec)), pattern)) return nullptr;
     pattern += L'*';
     auto* search = new Search{};
     search->handle = FindFirstFileW(pattern.c_str(), &search->found);
@@ -403,8 +430,8 @@ const char* find_next(SearchRecord& record) {
         if ((attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) continue;
         const bool is_directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (is_directory && (record.mask & search_all) == 0) continue;
-        // A name that 932 cannot hold cannot be named by any word, nor opened from a list.
-        if (to_code_page_932(search->found.cFileName, search->name) != 0) continue;
+        // A name that the encoding cannot hold cannot be named by any word, nor opened.
+        if (!narrow_name(search->found.cFileName, search->name)) continue;
         record.attribute = is_directory ? attribute_directory : 0;
         return search->name.c_str();
     }

@@ -61,19 +61,32 @@ TEST(WindowsCodePage932, ConvertsExactlyOrNamesTheMissingCharacter) {
     };
     for (const NarrowCase& c : cases) {
         std::string narrow;
-        EXPECT_EQ(to_code_page_932(c.wide, narrow), c.missing);
+        EXPECT_EQ(to_code_page(932, c.wide, narrow), c.missing);
         if (c.missing == 0) {
             EXPECT_EQ(narrow, c.narrow);
         }
     }
 }
 
+TEST(WindowsCodePageUtf8, EveryCharacterButALoneSurrogate) {
+    std::string narrow;
+    EXPECT_EQ(to_code_page(CP_UTF8, L"caf\x00E9 \x8868\xD83D\xDE00", narrow), 0u);
+    EXPECT_EQ(narrow, "caf\xc3\xa9 \xe8\xa1\xa8\xf0\x9f\x98\x80");
+    EXPECT_EQ(to_code_page(CP_UTF8,
+                           L"a\xD800"
+                           L"b",
+                           narrow),
+              0xD800u);
+    std::wstring wide;
+    EXPECT_FALSE(from_code_page(CP_UTF8, "a\xc3", wide));
+}
+
 TEST(WindowsCodePage932, DecodesOnlyWholeText) {
     std::wstring wide;
-    EXPECT_TRUE(from_code_page_932("\x95\x5c\\\x83\x5c.c", wide));
+    EXPECT_TRUE(from_code_page(932, "\x95\x5c\\\x83\x5c.c", wide));
     EXPECT_EQ(wide, L"\x8868\\\x30BD.c");
-    EXPECT_FALSE(from_code_page_932("a\x81", wide));  // a lead byte without its partner
-    EXPECT_TRUE(from_code_page_932("", wide));
+    EXPECT_FALSE(from_code_page(932, "a\x81", wide));  // a lead byte without its partner
+    EXPECT_TRUE(from_code_page(932, "", wide));
     EXPECT_TRUE(wide.empty());
 }
 
@@ -177,7 +190,7 @@ TEST_F(WindowsTree, SearchTakesEitherSeparatorDriveLettersAndDoubleByteDirectori
     wchar_t here[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, here);
     std::string narrow;
-    ASSERT_EQ(to_code_page_932(here, narrow), 0u);
+    ASSERT_EQ(to_code_page(932, here, narrow), 0u);
     EXPECT_EQ(listing((narrow + "\\Src\\*.*").c_str(), search_files), main_c);
     const std::string drive = narrow.substr(0, 2);  // "C:" and the like
     EXPECT_EQ(listing((drive + "Src\\*.*").c_str(), search_files), main_c);
@@ -239,7 +252,7 @@ TEST_F(WindowsTree, WalkerKeepsSeparatorsAsTypedAndTakesDriveLetters) {
     wchar_t here[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, here);
     std::string folder;
-    ASSERT_EQ(to_code_page_932(here, folder), 0u);
+    ASSERT_EQ(to_code_page(932, here, folder), 0u);
     const std::string drive = folder.substr(0, 2);
     using Names = std::vector<std::string>;
     EXPECT_EQ(expand("*.c"), Names{"A.C"});

@@ -314,4 +314,11 @@ TEST_F(WindowsFolder, CommandLineThatCodePage932CannotHold) {
     EXPECT_EQ(run.out, "");
 }
 
+TEST_F(WindowsFolder, Utf8ModeTakesNamesThatCodePage932CannotHold) {
+    dir_.write("caf\xc3\xa9.txt", "[caf\xc3\xa9.txt]\n");
+    const RunResult run = run_here({"caf*.txt", "caf\xc3\xa9.txt"}, {"COLFIT_ENCODING=UTF-8"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "[caf\xc3\xa9.txt]\n[caf\xc3\xa9.txt]\n");
+}
+
 }  // namespace
