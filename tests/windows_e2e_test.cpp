@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/process.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/temp_tree.hpp"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::vector<std::string> environment_with(const std::vector<std::string>& extra)
 RunResult run_windows(const std::string& program, std::vector<std::string> words,
                       std::string input = {}, std::string cwd = {},
                       std::vector<std::string> env = {}) {
-    RunSpec spec;
+    RunSetup spec;
     spec.program = wine_run;
     spec.argv = {wine_run, program};
     for (auto& word : words) spec.argv.push_back(std::move(word));
@@ -64,7 +65,7 @@ RunResult run_windows(const std::string& program, std::vector<std::string> words
 }
 
 RunResult run_linux(std::vector<std::string> words, std::string input = {}) {
-    RunSpec spec;
+    RunSetup spec;
     spec.argv = {COLFIT_BINARY};
     for (auto& word : words) spec.argv.push_back(std::move(word));
     spec.input = std::move(input);
@@ -135,7 +136,7 @@ TEST(WindowsSameBytes, ShippedSamplesFromFiles) {
 // terminal that Wine's console writes to, in UTF-8), never as raw 932 bytes.
 TEST(WindowsConsole, OutputIsShownAsCharacters) {
     if (!std::filesystem::exists("/usr/bin/script")) GTEST_SKIP() << "no script(1)";
-    RunSpec spec;
+    RunSetup spec;
     spec.program = "/usr/bin/script";
     spec.argv = {spec.program, "-qec", wine_run + " " + windows_program + " examples/report.sjis",
                  "/dev/null"};

@@ -186,20 +186,6 @@ std::vector<std::string> environment_with_xargs(const char* value) {
     return env;
 }
 
-std::string show_bytes(std::string_view bytes) {
-    std::string shown;
-    for (unsigned char c : bytes) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            shown += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            shown += hex;
-        }
-    }
-    return shown;
-}
-
 bool heavy_sizes() {
     const char* value = std::getenv("COLFIT_HEAVY");
     return value != nullptr && *value != '\0' && std::string(value) != "0";

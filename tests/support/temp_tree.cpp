@@ -1,19 +1,30 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/temp_tree.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "colfit-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
+    // A name that no other directory has, made with the standard library alone, so that the
+    // tests built for Windows have temporary trees too.
+    static std::mt19937_64 names{std::random_device{}()};
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "colfit-test-%012llx",
+                      static_cast<unsigned long long>(names() & 0xFFFFFFFFFFFF));
+        std::error_code error;
+        if (std::filesystem::create_directory(base / name, error)) {
+            path = (base / name).generic_string();
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary directory");
 }
 
 TempDir::~TempDir() {
@@ -58,11 +69,12 @@ void build_source_tree(const TempDir& dir) {
         add_file(dir, f);
 }
 
-InDirectory::InDirectory(const std::string& path) : saved(open(".", O_RDONLY | O_DIRECTORY)) {
-    if (saved < 0 || chdir(path.c_str()) != 0) std::abort();
+InDirectory::InDirectory(const std::string& path) : saved(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
 }
 
 InDirectory::~InDirectory() {
-    if (fchdir(saved) != 0) std::abort();
-    close(saved);
+    std::error_code error;
+    std::filesystem::current_path(saved, error);
+    if (error) std::abort();
 }

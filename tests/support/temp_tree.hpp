@@ -5,6 +5,7 @@
 // that holds nothing.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,7 @@ void build_source_tree(const TempDir& dir);
 
 // Makes a directory the working directory while it lives.
 struct InDirectory {
-    int saved;  // the working directory before, open
+    std::filesystem::path saved;  // the working directory before
     explicit InDirectory(const std::string& path);
     ~InDirectory();
     InDirectory(const InDirectory&) = delete;
