@@ -96,5 +96,17 @@ void read_config_file(const char* name, ByteBuffer& text) {
         decode_config_bytes(r.decoder, piece, r.text);
         return !r.decoder.ended;
     };
-    if (read_regular_file(name, take, &reading)) finish_config_bytes(reading.decoder, text);
+    switch (read_regular_file(name, take, &reading)) {
+        case FileReading::read:
+            finish_config_bytes(reading.decoder, text);
+            break;
+        case FileReading::none:
+            break;
+        // A file of default arguments that is there but cannot be read must not be taken for
+        // none: the run would go on with other options than the user keeps in it.
+        case FileReading::no_memory:
+            args_out_of_memory();
+        case FileReading::failed:
+            fatal_cant("read", name, 1);
+    }
 }

@@ -32,6 +32,7 @@ void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ByteBuf
 void finish_config_bytes(ConfigDecoder& decoder, ByteBuffer& text);
 
 // Appends the text of the file called name when it is a regular file. Anything else (missing,
-// unreadable, a directory, a FIFO, a device) adds nothing; a read error ends the reading and
-// keeps what was read before it.
+// unreadable, a directory, a FIFO, a device) adds nothing. When the host fails to open or read
+// the file, the run ends: with the argument layer's memory message for want of memory, with
+// "can't read" and the file's name otherwise.
 void read_config_file(const char* name, ByteBuffer& text);

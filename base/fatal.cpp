@@ -16,8 +16,12 @@ void* xalloc(std::size_t size) {
     return block;
 }
 
-void fatal_cant(const char* verb, const char* object, int status) {
-    std::fprintf(stderr, "%s: can't %s `%s'.\n", program_name, verb, object);
+void fatal_cant(const char* verb, const char* object, int status, const char* reason) {
+    if (reason == nullptr) {
+        std::fprintf(stderr, "%s: can't %s `%s'.\n", program_name, verb, object);
+    } else {
+        std::fprintf(stderr, "%s: can't %s `%s' %s.\n", program_name, verb, object, reason);
+    }
     std::exit(status);
 }
 
@@ -37,14 +41,18 @@ void args_fatal(const char* message) {
     std::exit(1);
 }
 
+void args_out_of_memory() {
+    args_fatal("not enought mem\r\n");
+}
+
 void* args_alloc(std::size_t size) {
     void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) args_fatal("not enought mem\r\n");
+    if (block == nullptr) args_out_of_memory();
     return block;
 }
 
 void* args_realloc(void* block, std::size_t size) {
     void* moved = std::realloc(block, size == 0 ? 1 : size);
-    if (moved == nullptr) args_fatal("not enought mem\r\n");
+    if (moved == nullptr) args_out_of_memory();
     return moved;
 }

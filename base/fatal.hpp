@@ -19,10 +19,16 @@ extern const char* program_name;
 void* xalloc(std::size_t size);
 
 // Writes "<program_name>: can't <verb> `<object>'." to standard error and exits with status.
-[[noreturn]] void fatal_cant(const char* verb, const char* object, int status);
+// With a reason, the line is "<program_name>: can't <verb> `<object>' <reason>.".
+[[noreturn]] void fatal_cant(const char* verb, const char* object, int status,
+                             const char* reason = nullptr);
 
 // Writes "xargs: " and the message to standard error and ends the process with status 1.
 [[noreturn]] void args_fatal(const char* message);
+
+// Ends the process with the argument layer's memory message, "xargs: not enought mem", and
+// status 1.
+[[noreturn]] void args_out_of_memory();
 
 // A new block of size bytes; "xargs: not enought mem" and status 1 when there is no memory.
 void* args_alloc(std::size_t size);

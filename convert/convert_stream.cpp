@@ -2,6 +2,7 @@
 #include "convert/convert_stream.hpp"
 
 #include <cstdio>
+#include <span>
 
 #include "convert/utf8_converter.hpp"
 #include "platform/host.hpp"
@@ -29,27 +30,35 @@ ConvertResult convert_with(std::FILE* input, const ConvertSettings& settings) {
 
     // Text typed at a terminal, or read by someone watching a terminal, goes out line by line
     // as it comes in; otherwise it moves in whole blocks.
-    if (is_terminal(fileno(stdout)) || is_terminal(fileno(input))) {
-        for (std::size_t count; (count = read_line(input, input_block, block_size)) > 0;) {
-            converter_feed(converter, {input_block, count});
-            if (input_block[count - 1] == '\n') {
+    const bool by_line = is_terminal(fileno(stdout)) || is_terminal(fileno(input));
+    long count;
+    while ((count = read_input(input, input_block, block_size, by_line)) > 0) {
+        std::span<const unsigned char> rest(input_block, static_cast<std::size_t>(count));
+        if (!by_line) converter_feed(converter, rest);
+        while (by_line && !rest.empty()) {
+            // A piece may hold several lines (a file, a pipe): each goes out when it is whole.
+            std::size_t line = 0;
+            while (line < rest.size() && rest[line++] != '\n') {
+            }
+            converter_feed(converter, rest.first(line));
+            if (rest[line - 1] == '\n') {
                 converter_flush(converter);
                 if (std::fflush(stdout) != 0) write_failed = true;
             }
-            if (write_failed) return ConvertResult::write_error;
+            rest = rest.subspan(line);
         }
-    } else {
-        for (std::size_t count = block_size; count == block_size;) {
-            count = std::fread(input_block, 1, block_size, input);
-            converter_feed(converter, {input_block, count});
-            if (write_failed) return ConvertResult::write_error;
-        }
+        if (write_failed) return ConvertResult::write_error;
     }
 
-    // A read error ends the input as its end would; the output up to it still goes out.
+    // After a read error only what the bytes read so far decide goes out: a kana held for its
+    // mark, a character cut in two or a pending run of blanks would be decided by bytes that
+    // never came, and the output must be the start of what the whole input gives.
+    if (count < 0) {
+        converter_flush(converter);
+        return write_failed ? ConvertResult::write_error : ConvertResult::read_error;
+    }
     converter_finish(converter);
-    if (write_failed) return ConvertResult::write_error;
-    return std::ferror(input) ? ConvertResult::read_error : ConvertResult::done;
+    return write_failed ? ConvertResult::write_error : ConvertResult::done;
 }
 
 }  // namespace

@@ -15,4 +15,6 @@ enum class ConvertResult {
 // Reads input to its end and writes the converted text to standard output under settings
 // (prepare_conversion must have run for settings.wide_paren). Failures are reported in the
 // result, never by ending the process; the caller says what they mean. Does not close input.
+// The input is read through the host's read_input, the output written through its
+// write_output, in blocks of 64 KB.
 ConvertResult convert_stream(std::FILE* input, const ConvertSettings& settings);

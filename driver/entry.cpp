@@ -80,7 +80,16 @@ std::FILE* open_operand(const char* word) {
 }
 
 // Converts one input onto standard output; name is the operand as given ("-" for stdin).
+// (On POSIX hosts the converter reads and writes the descriptors themselves, so the stream
+// buffers lent here stay unused there.)
 void convert_input(std::FILE* input, const char* name, const ConvertSettings& settings) {
+    // Standard input that has reached its end once stays at its end: a later "-" adds
+    // nothing, also where the host would read on (a terminal after its end-of-file key).
+    static bool stdin_ended = false;
+    if (input == stdin && stdin_ended) return;
+    // An input that is the output file itself would read back what is written and grow it
+    // until the disk is full; the file is left as it is.
+    if (reads_back_output(input)) fatal_cant("convert", name, 1, "into itself");
     // Standard input keeps the buffer it was lent first: a stream's buffer may only be set
     // before the stream is used.
     static bool stdin_buffered = false;
@@ -102,6 +111,7 @@ void convert_input(std::FILE* input, const char* name, const ConvertSettings& se
             flush_output();
             fatal_cant("read", name, 1);
     }
+    if (input == stdin) stdin_ended = true;
 }
 
 }  // namespace
@@ -142,9 +152,8 @@ int colfit_main(int argc, char** argv) {
         }
     }
 
-    // Everything must reach the host before success is reported; closing catches the errors
-    // that only the last write or the close itself reveals.
-    flush_output();
-    if (std::fclose(stdout) != 0) output_lost();
+    // Closing catches the errors that only the close itself reveals (a file system that
+    // writes on close); every write before it has been checked.
+    if (!close_output()) output_lost();
     return 0;
 }

@@ -39,8 +39,8 @@ extern const bool entry0_is_program_path;
 
 // The path of the running program as the host reports it, from which the configuration
 // file's name is made: the executable file however the program was started (through a
-// symbolic link, or found along PATH); argv0 only when the host cannot say; the empty text
-// when argv0 is null as well.
+// symbolic link, or found along PATH), also when that file has been deleted since; argv0 only
+// when the host cannot say; the empty text when argv0 is null as well.
 ByteBuffer program_path(const char* argv0);
 
 // Whether the host's file names ignore letter case. Only where they do is the program's own
@@ -66,9 +66,12 @@ inline std::size_t read_stream_line(std::FILE* input, unsigned char* block, std:
     return count;
 }
 
-// Writes converted text to standard output through its stream. On a host whose console does
-// not show 932 text as it stands, text bound for the console is shown as the characters it
-// holds; anything else receives the bytes. False when the write failed.
+// Writes converted text to standard output. On a host whose console does not show 932 text
+// as it stands, text bound for the console is shown as the characters it holds; anything
+// else receives the bytes. On POSIX hosts the bytes go to the descriptor at once, going on
+// after interruptions and waiting for a descriptor that says "try again" (one left
+// non-blocking by whoever passed it on), so nothing is lost to it. False when the write
+// failed.
 bool write_output(const unsigned char* bytes, std::size_t count);
 
 // Writes all of bytes to fd unbuffered and unformatted, going on after partial writes and
@@ -80,13 +83,36 @@ void write_raw(int fd, std::string_view bytes);
 // directory, which cannot be read as a file.
 std::FILE* open_input(const char* name);
 
+// Reads the next piece of an input, at most size bytes, no further than the end of a line
+// when by_line (text typed at a terminal, or read for one, goes on line by line): the count,
+// 0 at the end of the input, -1 when reading fails. On POSIX hosts the descriptor is read
+// directly, with the same going on and waiting as write_output.
+long read_input(std::FILE* input, unsigned char* buffer, std::size_t size, bool by_line);
+
+// Whether converting input would read back its own output: it is the file that standard
+// output writes to, and bytes are left to read in it (so each block written would come round
+// again, growing the file until the disk is full).
+bool reads_back_output(std::FILE* input);
+
+// Hands standard output over at the end of the run and closes it; false when that reports a
+// failure of writing. A standard output that was never open is no failure when nothing was
+// written to it (any write would have failed before).
+bool close_output();
+
+// What came of reading a file that may hold default arguments.
+enum class FileReading {
+    read,       // it was a regular file, read to its end
+    none,       // there is no such file, it may not be read, or it is no regular file
+    no_memory,  // the host had no memory for opening or reading it
+    failed,     // opening, examining or reading it failed for any other reason
+};
+
 // Reads the file called name piece by piece when it is a regular file, handing each piece to
-// take(context, piece) until that gives false or the file ends; a read error ends the reading
-// as the file's end would. Anything that is not a regular file is not read at all: a FIFO
-// would hold the caller until some process writes to it, a device such as /dev/zero would be
-// read for ever. Gives whether the file was read.
-bool read_regular_file(const char* name, bool (*take)(void* context, std::string_view piece),
-                       void* context);
+// take(context, piece) until that gives false or the file ends. Anything that is not a
+// regular file is not read at all: a FIFO would hold the caller until some process writes to
+// it, a device such as /dev/zero would be read for ever.
+FileReading read_regular_file(const char* name, bool (*take)(void* context, std::string_view piece),
+                              void* context);
 
 // How the walker writes the paths it makes. With host_keeps_separators every "\\" or "/" of a
 // word stays as typed, and a directory found is followed by the separator that ended its
@@ -107,10 +133,18 @@ inline constexpr unsigned search_all = 0x10;
 // The attribute bit of a directory.
 inline constexpr unsigned char attribute_directory = 0x10;
 
+// Why a search ended before the end of its listing.
+enum class SearchFailure {
+    none,       // it did not: the listing ended, or the directory is absent or may not be read
+    no_memory,  // the host had no memory for listing the directory
+    failed,     // listing the directory failed for any other reason (descriptors, I/O)
+};
+
 struct SearchRecord {
     void* handle = nullptr;       // the host's open directory, or null
     unsigned mask = 0;            // search_files or search_all
     unsigned char attribute = 0;  // of the entry last reported: attribute_directory or 0
+    SearchFailure failure = SearchFailure::none;  // set when find_first or find_next give null
 
     SearchRecord() = default;
     ~SearchRecord();  // ends the search if it is still open
@@ -118,16 +152,25 @@ struct SearchRecord {
     SearchRecord& operator=(const SearchRecord&) = delete;
 };
 
-// Starts listing the directory that search_path names up to its last separator (or drive
-// ":"; the current directory when it holds none); search_path is written to while the directory is
-// opened and restored before the call returns. Gives the first entry's name, or null when the
-// directory cannot be read or has no entry for the mask. With search_files only entries that are
-// not directories are reported, with search_all every entry; symbolic links are followed, and an
-// entry that cannot be examined (a dangling or looping link) is left out. The name part of the
-// search path is not looked at: every name is reported, for the caller to judge, "." and ".." too.
-// Names are written as the host reports them.
-const char* find_first(char* search_path, unsigned mask, SearchRecord& record);
+// Starts listing the directory that the first directory_length bytes of search_path name
+// (the current directory when that is none): the text up to the last separator (or drive
+// ":") in front of the component searched, which the caller knows, since a byte of a name
+// found on the way down may look like a separator or pair with the one behind it.
+// search_path is written to while the directory is opened and restored before the call
+// returns. Gives the first entry's name, or
+// null when the directory cannot be read or has no entry for the mask (record.failure then
+// says whether that was a failure of the host). With search_files only entries that are not
+// directories are reported, with search_all every entry; symbolic links are followed, and an
+// entry that cannot be examined (a dangling or looping link, any entry of a directory that
+// may be read but not searched) is left out. The name part of the search path is not looked
+// at: every name is reported, for the caller to judge, "." and ".." too. Names are written as
+// the host reports them.
+const char* find_first(char* search_path, std::size_t directory_length, unsigned mask,
+                       SearchRecord& record);
 
-// The next entry of the search, or null when it is exhausted. A name given earlier stays
-// valid until this call.
+// The next entry of the search, or null when it is exhausted or the listing failed
+// (record.failure). A name given earlier stays valid until this call.
 const char* find_next(SearchRecord& record);
+
+// Ends the search before its listing is exhausted, releasing the directory.
+void end_search(SearchRecord& record);

@@ -4,11 +4,58 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+namespace {
+
+// Failures that mean "there is nothing to be had here": the name is absent, a component of it
+// is no directory, a link loops, or the modes forbid it.
+bool means_not_there(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ELOOP || error == EACCES ||
+           error == ENAMETOOLONG;
+}
+
+bool says_try_again(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// Waits until fd is ready for events. A descriptor left non-blocking by whoever passed it on
+// says "try again" when it has nothing yet; the data are waited for, not lost. False when even
+// the wait fails.
+bool wait_until_ready(int fd, short events) {
+    pollfd entry{fd, events, 0};
+    for (;;) {
+        // Ready, or in a state (an error, a hang-up) that the next call reports itself.
+        if (poll(&entry, 1, -1) > 0) return true;
+        if (errno != EINTR && errno != EAGAIN) return false;
+    }
+}
+
+// Reads fd, going on after interruptions and waiting when it says "try again".
+long read_retrying(int fd, void* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t count = read(fd, buffer, size);
+        if (count >= 0) return count;
+        if (errno == EINTR) continue;
+        if (says_try_again(errno) && wait_until_ready(fd, POLLIN)) continue;
+        return -1;
+    }
+}
+
+// Opens name, going on after interruptions.
+int open_retrying(const char* name, int flags) {
+    for (;;) {
+        const int fd = open(name, flags);
+        if (fd >= 0 || errno != EINTR) return fd;
+    }
+}
+
+}  // namespace
 
 void prepare_standard_streams() {}
 
@@ -25,6 +72,24 @@ CommandTail command_tail(int argc, char** argv) {
     return tail;
 }
 
+namespace {
+
+// The kernel writes " (deleted)" behind the link of a program whose file has been removed
+// since it started. The mark is no part of the name (the configuration file beside the
+// program keeps its own name), unless a file of that very name is the running program.
+void drop_deleted_mark(ByteBuffer& path) {
+    constexpr std::string_view mark = " (deleted)";
+    const std::string_view text(path.data(), path.length());
+    if (text.size() <= mark.size() || !text.ends_with(mark)) return;
+    struct stat named, running;
+    if (stat(path.c_str(), &named) == 0 && stat("/proc/self/exe", &running) == 0 &&
+        named.st_dev == running.st_dev && named.st_ino == running.st_ino)
+        return;
+    path.set_length(text.size() - mark.size());
+}
+
+}  // namespace
+
 ByteBuffer program_path(const char* argv0) {
     // readlink does not say how long the target is; a result that fills the buffer may have
     // been cut, so the buffer grows until the target fits with room to spare.
@@ -34,6 +99,7 @@ ByteBuffer program_path(const char* argv0) {
         if (length <= 0) break;
         if (static_cast<std::size_t>(length) < path.capacity()) {
             path.set_length(static_cast<std::size_t>(length));
+            drop_deleted_mark(path);
             return path;
         }
         path.reserve(path.capacity());
@@ -56,7 +122,18 @@ std::size_t read_line(std::FILE* input, unsigned char* block, std::size_t size) 
 }
 
 bool write_output(const unsigned char* bytes, std::size_t count) {
-    return std::fwrite(bytes, 1, count, stdout) == count;
+    while (count > 0) {
+        const ssize_t written = write(STDOUT_FILENO, bytes, count);
+        if (written > 0) {
+            bytes += written;
+            count -= static_cast<std::size_t>(written);
+        } else if (written == 0 ||
+                   (errno != EINTR &&
+                    !(says_try_again(errno) && wait_until_ready(STDOUT_FILENO, POLLOUT)))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void write_raw(int fd, std::string_view bytes) {
@@ -71,8 +148,13 @@ void write_raw(int fd, std::string_view bytes) {
 }
 
 std::FILE* open_input(const char* name) {
-    std::FILE* input = std::fopen(name, "r");
-    if (input == nullptr) return nullptr;
+    const int fd = open_retrying(name, O_RDONLY);
+    if (fd < 0) return nullptr;
+    std::FILE* input = fdopen(fd, "r");
+    if (input == nullptr) {
+        close(fd);
+        return nullptr;
+    }
     struct stat info;
     if (fstat(fileno(input), &info) == 0 && S_ISDIR(info.st_mode)) {
         std::fclose(input);
@@ -81,27 +163,61 @@ std::FILE* open_input(const char* name) {
     return input;
 }
 
-bool read_regular_file(const char* name, bool (*take)(void* context, std::string_view piece),
-                       void* context) {
-    // The open does not wait for a FIFO's writer; the kind is then read off the open file.
-    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
+long read_input(std::FILE* input, unsigned char* buffer, std::size_t size, bool) {
+    // A terminal gives a line at a time of itself, a pipe what it holds: no stop at the end
+    // of a line is needed here.
+    return read_retrying(fileno(input), buffer, size);
+}
+
+bool reads_back_output(std::FILE* stream) {
+    const int fd = fileno(stream);
+    // With standard output closed when the program started, an input may have been given its
+    // descriptor: the writes then fail on their own.
+    if (fd == STDOUT_FILENO) return false;
+    struct stat input, output;
+    if (fstat(STDOUT_FILENO, &output) != 0 || !S_ISREG(output.st_mode)) return false;
+    if (fstat(fd, &input) != 0 || input.st_dev != output.st_dev || input.st_ino != output.st_ino)
         return false;
+    // The same file: what the output appends or overwrites is read back unless the input has
+    // nothing left to read (a file just truncated by the shell's ">" is empty).
+    const off_t offset = lseek(fd, 0, SEEK_CUR);
+    return offset < 0 || offset < input.st_size;
+}
+
+bool close_output() {
+    // Everything was written to the descriptor itself. Not retried on EINTR: the descriptor
+    // is released either way. EBADF: standard output was never open, and so nothing was
+    // written to it.
+    return close(STDOUT_FILENO) == 0 || errno == EINTR || errno == EBADF;
+}
+
+FileReading read_regular_file(const char* name, bool (*take)(void* context, std::string_view piece),
+                              void* context) {
+    // The open does not wait for a FIFO's writer; the kind is then read off the open file.
+    const int fd = open_retrying(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (means_not_there(errno)) return FileReading::none;
+        return errno == ENOMEM ? FileReading::no_memory : FileReading::failed;
     }
+    FileReading result = FileReading::read;
+    struct stat info;
     char piece[65536];
-    for (;;) {
-        ssize_t got = read(fd, piece, sizeof piece);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        if (!take(context, std::string_view(piece, static_cast<std::size_t>(got)))) break;
+    if (fstat(fd, &info) != 0) {
+        result = errno == ENOMEM ? FileReading::no_memory : FileReading::failed;
+    } else if (!S_ISREG(info.st_mode)) {
+        result = FileReading::none;
+    } else {
+        for (;;) {
+            const long got = read_retrying(fd, piece, sizeof piece);
+            if (got < 0) result = errno == ENOMEM ? FileReading::no_memory : FileReading::failed;
+            if (got <= 0 || !take(context, std::string_view(piece, static_cast<std::size_t>(got))))
+                break;
+        }
     }
     // Not retried on EINTR: the descriptor is released either way, and a second close could
     // release one that another part of the program has opened meanwhile.
     close(fd);
-    return true;
+    return result;
 }
 
 namespace {
@@ -110,31 +226,61 @@ DIR* stream_of(const SearchRecord& record) {
     return static_cast<DIR*>(record.handle);
 }
 
+// Ends the search with the host's reason for the failure that errno holds.
+const char* search_failed(SearchRecord& record) {
+    record.failure = errno == ENOMEM ? SearchFailure::no_memory : SearchFailure::failed;
+    end_search(record);
+    return nullptr;
+}
+
+// Opens the directory to list, or gives null: absent or not readable (failure none), or the
+// host failed.
+DIR* open_listing(const char* path, SearchRecord& record) {
+    DIR* stream;
+    do stream = opendir(path);
+    while (stream == nullptr && errno == EINTR);
+    if (stream == nullptr) {
+        if (!means_not_there(errno)) search_failed(record);
+        return nullptr;
+    }
+    // A directory that may be read but not searched lists names whose entries cannot be
+    // examined (nor opened): the kinds the listing reports would yield names that name nothing
+    // reachable. One status call through the directory tells.
+    struct stat status;
+    if (fstatat(dirfd(stream), ".", &status, 0) != 0) {
+        const int error = errno;
+        closedir(stream);
+        errno = error;
+        if (!means_not_there(error)) search_failed(record);
+        return nullptr;
+    }
+    return stream;
+}
+
+}  // namespace
+
 void end_search(SearchRecord& record) {
     // closedir also releases the descriptor; nothing useful can be done about its failure.
     if (record.handle != nullptr) closedir(stream_of(record));
     record.handle = nullptr;
 }
 
-}  // namespace
-
 SearchRecord::~SearchRecord() {
     end_search(*this);
 }
 
-const char* find_first(char* search_path, unsigned mask, SearchRecord& record) {
+const char* find_first(char* search_path, std::size_t directory_length, unsigned mask,
+                       SearchRecord& record) {
     end_search(record);
     record.mask = mask;
-    // "/" is never the second byte of a double-byte character, so the last one ends the
-    // directory part.
-    char* last_separator = std::strrchr(search_path, '/');
-    if (last_separator == nullptr) {
-        record.handle = opendir(".");
+    record.failure = SearchFailure::none;
+    if (directory_length == 0) {
+        record.handle = open_listing(".", record);
     } else {
-        const char kept = last_separator[1];
-        last_separator[1] = '\0';
-        record.handle = opendir(search_path);
-        last_separator[1] = kept;
+        const char kept = search_path[directory_length];
+        search_path[directory_length] = '\0';
+        record.handle = open_listing(search_path, record);
+        search_path[directory_length] = kept;
     }
     return record.handle != nullptr ? find_next(record) : nullptr;
 }
@@ -142,7 +288,14 @@ const char* find_first(char* search_path, unsigned mask, SearchRecord& record) {
 const char* find_next(SearchRecord& record) {
     DIR* stream = stream_of(record);
     if (stream == nullptr) return nullptr;
-    while (const dirent* found = readdir(stream)) {
+    for (;;) {
+        errno = 0;
+        const dirent* found = readdir(stream);
+        if (found == nullptr) {
+            if (errno == 0) return nullptr;
+            if (errno == EINTR) continue;  // the listing goes on where it stood
+            return search_failed(record);
+        }
         // The kind that the listing reports saves a status call per entry; a symbolic link,
         // or a file system that does not report kinds, needs one (which follows links).
         bool is_directory;
@@ -150,12 +303,14 @@ const char* find_next(SearchRecord& record) {
             is_directory = found->d_type == DT_DIR;
         } else {
             struct stat status;
-            if (fstatat(dirfd(stream), found->d_name, &status, 0) != 0) continue;
+            if (fstatat(dirfd(stream), found->d_name, &status, 0) != 0) {
+                if (means_not_there(errno)) continue;  // dangling, looping or out of reach
+                return search_failed(record);
+            }
             is_directory = S_ISDIR(status.st_mode);
         }
         if (is_directory && (record.mask & search_all) == 0) continue;
         record.attribute = is_directory ? attribute_directory : 0;
         return found->d_name;
     }
-    return nullptr;
 }

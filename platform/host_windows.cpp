@@ -323,6 +323,36 @@ bool write_output(const unsigned char* bytes, std::size_t count) {
     return true;
 }
 
+long read_input(std::FILE* input, unsigned char* buffer, std::size_t size, bool by_line) {
+    // fread would wait for the whole block: a line at a time, as typed.
+    const std::size_t count =
+        by_line ? read_line(input, buffer, size) : std::fread(buffer, 1, size, input);
+    if (count == 0 && std::ferror(input)) return -1;
+    return static_cast<long>(count);
+}
+
+bool reads_back_output(std::FILE* input) {
+    // The same file: same volume and file index, and bytes left to read behind the input's
+    // position.
+    auto in = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(input)));
+    auto out = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+    if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || in == out) return false;
+    if (GetFileType(in) != FILE_TYPE_DISK || GetFileType(out) != FILE_TYPE_DISK) return false;
+    BY_HANDLE_FILE_INFORMATION a, b;
+    if (!GetFileInformationByHandle(in, &a) || !GetFileInformationByHandle(out, &b)) return false;
+    if (a.dwVolumeSerialNumber != b.dwVolumeSerialNumber || a.nFileIndexHigh != b.nFileIndexHigh ||
+        a.nFileIndexLow != b.nFileIndexLow)
+        return false;
+    LARGE_INTEGER size, offset, zero{};
+    if (!GetFileSizeEx(in, &size) || !SetFilePointerEx(in, zero, &offset, FILE_CURRENT))
+        return true;
+    return offset.QuadPart < size.QuadPart;
+}
+
+bool close_output() {
+    return std::fflush(stdout) == 0 && std::fclose(stdout) == 0;
+}
+
 std::FILE* open_input(const char* name) {
     std::wstring wide;
     if (!widen_name(name, wide)) return nullptr;
@@ -333,28 +363,52 @@ std::FILE* open_input(const char* name) {
     return _wfopen(wide.c_str(), L"rb");
 }
 
-bool read_regular_file(const char* name, bool (*take)(void* context, std::string_view piece),
-                       void* context) {
+namespace {
+
+// Failures that mean "there is nothing to be had here".
+bool means_not_there(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+           error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_NAME ||
+           error == ERROR_BAD_NETPATH || error == ERROR_INVALID_DRIVE ||
+           error == ERROR_FILENAME_EXCED_RANGE || error == ERROR_DIRECTORY;
+}
+
+bool means_no_memory(DWORD error) {
+    return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY;
+}
+
+}  // namespace
+
+FileReading read_regular_file(const char* name, bool (*take)(void* context, std::string_view piece),
+                              void* context) {
     std::wstring wide;
-    if (!widen_name(name, wide)) return false;
+    if (!widen_name(name, wide)) return FileReading::none;
     // A directory does not open without backup semantics; a device or a pipe opens but is
     // not a disk file.
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (means_not_there(error)) return FileReading::none;
+        return means_no_memory(error) ? FileReading::no_memory : FileReading::failed;
+    }
     if (GetFileType(file) != FILE_TYPE_DISK) {
         CloseHandle(file);
-        return false;
+        return FileReading::none;
     }
+    FileReading result = FileReading::read;
     static char piece[65536];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(file, piece, sizeof piece, &got, nullptr) || got == 0) break;
-        if (!take(context, std::string_view(piece, got))) break;
+        if (!ReadFile(file, piece, sizeof piece, &got, nullptr)) {
+            result = means_no_memory(GetLastError()) ? FileReading::no_memory : FileReading::failed;
+            break;
+        }
+        if (got == 0 || !take(context, std::string_view(piece, got))) break;
     }
     CloseHandle(file);
-    return true;
+    return result;
 }
 
 namespace {
@@ -372,6 +426,15 @@ Search* search_of(const SearchRecord& record) {
     return static_cast<Search*>(record.handle);
 }
 
+// Ends the search with the host's reason for the failure in error.
+const char* search_failed(SearchRecord& record, DWORD error) {
+    record.failure = means_no_memory(error) ? SearchFailure::no_memory : SearchFailure::failed;
+    end_search(record);
+    return nullptr;
+}
+
+}  // namespace
+
 void end_search(SearchRecord& record) {
     if (Search* search = search_of(record)) {
         FindClose(search->handle);
@@ -380,39 +443,27 @@ void end_search(SearchRecord& record) {
     record.handle = nullptr;
 }
 
-// The length of the directory part of spec: up to its last "\", "/" or drive ":". Neither
-// byte of a double-byte character counts: 0x5C is the second byte of many.
-std::size_t directory_part(const char* spec) {
-    std::size_t end = 0;
-    for (std::size_t i = 0; spec[i] != '\0';) {
-        const auto c = static_cast<unsigned char>(spec[i]);
-        if (starts_pair(text_encoding, c) && spec[i + 1] != '\0') {
-            i += 2;
-            continue;
-        }
-        ++i;
-        if (c == '\\' || c == '/' || c == ':') end = i;
-    }
-    return end;
-}
-
-}  // namespace
-
 SearchRecord::~SearchRecord() {
     end_search(*this);
 }
 
-const char* find_first(char* spec, unsigned mask, SearchRecord& record) {
+const char* find_first(char* spec, std::size_t directory_length, unsigned mask,
+                       SearchRecord& record) {
     end_search(record);
     record.mask = mask;
+    record.failure = SearchFailure::none;
     std::wstring pattern;
-    if (!widen_name(std::string_view(spec, directory_part(spec)), pattern)) return nullptr;
+    if (!widen_name(std::string_view(spec, directory_length), pattern)) return nullptr;
     pattern += L'*';
     auto* search = new Search{};
     search->handle = FindFirstFileW(pattern.c_str(), &search->found);
     if (search->handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
         delete search;
-        return nullptr;
+        // An empty directory reports no file; an absent or forbidden one names nothing.
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES || means_not_there(error))
+            return nullptr;
+        return search_failed(record, error);
     }
     search->pending = true;
     record.handle = search;
@@ -423,7 +474,10 @@ const char* find_next(SearchRecord& record) {
     Search* search = search_of(record);
     if (search == nullptr) return nullptr;
     for (;;) {
-        if (!search->pending && !FindNextFileW(search->handle, &search->found)) return nullptr;
+        if (!search->pending && !FindNextFileW(search->handle, &search->found)) {
+            const DWORD error = GetLastError();
+            return error == ERROR_NO_MORE_FILES ? nullptr : search_failed(record, error);
+        }
         search->pending = false;
         const DWORD attributes = search->found.dwFileAttributes;
         // Hidden and system entries are not listed, as the DOS search leaves them out.

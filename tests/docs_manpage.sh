@@ -88,6 +88,9 @@ has 'COLFIT_ENCODING=UTF-8 colfit in.txt' 'UTF-8 mode'
 has "name: can't open \`file'." diagnostics
 has "name: can't read \`file'." diagnostics
 has "name: can't write \`standard output'." diagnostics
+has "name: can't convert \`file' into itself." diagnostics
+has "colfit: can't read \`cfg'." diagnostics
+has "colfit: can't list \`directory'." diagnostics
 has "name: memory exhausted." diagnostics
 has "name: illegal option -- c" diagnostics
 has '/etc/colfit.cfg' 'configuration file of the package'

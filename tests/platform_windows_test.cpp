@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.hpp"
 #include "platform/host.hpp"
 #include "platform/host_windows.hpp"
 #include "wildcard/expand_wildcard.hpp"
@@ -118,13 +119,30 @@ class WindowsTree : public ::testing::Test {
         CloseHandle(file);
     }
 
+    // The length of the directory part of spec, as the walker finds it: up to its last "\",
+    // "/" or drive ":", neither byte of a double-byte character counting (0x5C is the second
+    // byte of many).
+    static std::size_t directory_part(const char* spec) {
+        std::size_t end = 0;
+        for (std::size_t i = 0; spec[i] != '\0';) {
+            const auto c = static_cast<unsigned char>(spec[i]);
+            if (is_sjis_lead(c) && spec[i + 1] != '\0') {
+                i += 2;
+                continue;
+            }
+            ++i;
+            if (c == '\\' || c == '/' || c == ':') end = i;
+        }
+        return end;
+    }
+
     // The names a search reports, in its order, and which of them are directories.
     static std::vector<std::string> listing(const char* spec, unsigned mask) {
         std::string copy = spec;
         std::vector<std::string> names;
         SearchRecord record;
-        for (const char* name = find_first(copy.data(), mask, record); name != nullptr;
-             name = find_next(record)) {
+        for (const char* name = find_first(copy.data(), directory_part(spec), mask, record);
+             name != nullptr; name = find_next(record)) {
             std::string entry = name;
             if (entry == "." || entry == "..") continue;
             if ((record.attribute & attribute_directory) != 0) entry += "/";
@@ -220,10 +238,10 @@ TEST_F(WindowsTree, NamesInCodePage932OpenAsWideNames) {
         static_cast<std::string*>(context)->append(piece);
         return true;
     };
-    EXPECT_TRUE(read_regular_file("\x95\x5c\x83\x5c.txt", take, &read));
+    EXPECT_EQ(read_regular_file("\x95\x5c\x83\x5c.txt", take, &read), FileReading::read);
     EXPECT_EQ(read, "a\r\nb\x1a\n");
-    EXPECT_FALSE(read_regular_file("Dir", take, &read));
-    EXPECT_FALSE(read_regular_file("NUL", take, &read));
+    EXPECT_EQ(read_regular_file("Dir", take, &read), FileReading::none);
+    EXPECT_EQ(read_regular_file("NUL", take, &read), FileReading::none);
 }
 
 // The entries the walker makes of a word on this host, in the order it makes them.

@@ -235,6 +235,31 @@ TEST(ExpandWildcard, ShiftJisNamesWithTrailByteBackslash) {
     }
 }
 
+// Names are any bytes: a name that ends in a lead byte is followed by the separator the
+// walker writes, and a lead byte of the word pairs with a "/" behind it. The directory listed
+// is the one the walker's own reading of the word names (found in fuzzing: a pair of a lead
+// byte and "/" in the word's literal start made the listing look for a directory cut at that
+// "/").
+TEST(ExpandWildcard, LeadBytesBeforeSeparators) {
+    TempDir dir;
+    dir.mkdir("x\x96");
+    add_file(dir, "x\x96/f.c");
+    add_file(dir, "\xF7\xFF\xFF");
+    InDirectory in(dir.path);
+    const WalkCase cases[] = {
+        {"*/*.c", {"x\x96/f.c"}},
+        {"x*/*.c", {"x\x96/f.c"}},
+        // One component: 0xF7 0x7F and 0x96 "/" are pairs to the walker, while the matcher
+        // reads a list behind 0xF7 that never closes: malformed, in the working directory.
+        {"\xF7\x7Fz\x96/?", {}, -1},
+    };
+    for (const WalkCase& c : cases) {
+        const Expansion expansion = expand(c.word);
+        EXPECT_EQ(expansion.result, c.result) << show_bytes(c.word);
+        EXPECT_EQ(expansion.sorted(), c.entries) << show_bytes(c.word);
+    }
+}
+
 // Symbolic links are followed: one to a directory is descended into, one to a file is a file,
 // a dangling or self-referring one is left out, and a loop back to the top ends where the word
 // has no more components.

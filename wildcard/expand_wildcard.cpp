@@ -32,15 +32,32 @@ void append_name(ArgVector& args, const ByteBuffer& path, std::size_t prefix_end
     append_entry(args, entry);
 }
 
+// After a listing has given its last name: a failure of the host ends the run. directory holds
+// the directory that was listed.
+void listing_ended(const SearchRecord& record, const ByteBuffer& directory) {
+    switch (record.failure) {
+        case SearchFailure::none:
+            return;
+        case SearchFailure::no_memory:
+            args_out_of_memory();
+        case SearchFailure::failed:
+            fatal_cant("list", directory.length() == 0 ? "." : directory.c_str(), 1);
+    }
+}
+
 // One level of the walk: lists the directory in front of the first component of pattern
 // that holds a wildcard and matches its names against that component. path holds, up to
 // write_at, the directories that the levels above have descended into.
 //
 // Host rules: the directory text of the word keeps its letter case, and names keep the case
 // that the host reports, so every entry names the file that was found; every separator that
-// the walker takes ("\" or "/") is written as "/", the one the host knows. Only a directory
-// that this level opened is open while a deeper level works, so the walk holds at most one
-// directory per component of the word.
+// the walker takes ("\" or "/") is written as "/", the one the host knows. A level gathers the
+// directories it descends into and ends its listing before the first descent, so the walk
+// holds one directory open at a time however deep the word goes. A directory that cannot be
+// listed for want of memory ends the run with the argument layer's memory message, and one
+// that cannot be listed for another reason than its absence or its mode (no descriptor left,
+// an I/O error) with "can't list" and the directory: a word must not yield fewer names than
+// the tree holds while the run goes on as if it had not.
 int expand_level(char* pattern, ByteBuffer& path, std::size_t write_at, ArgVector& args,
                  TextEncoding encoding) {
     // Copy the directory text and the literal start of the component with the first wildcard.
@@ -84,12 +101,16 @@ int expand_level(char* pattern, ByteBuffer& path, std::size_t write_at, ArgVecto
     }
     const unsigned mask = separator != '\0' ? search_all : search_files;
     SearchRecord record;
-    const char* name = find_first(path.data(), mask, record);
-    if (name == nullptr) return 0;
+    const char* name = find_first(path.data(), prefix_end, mask, record);
+    path.set_length(prefix_end);
+    if (name == nullptr) {
+        listing_ended(record, path);
+        return 0;
+    }
 
     *separator_at = '\0';  // the component now ends where its separator stood
-    path.set_length(prefix_end);
     int result = 0;
+    ByteBuffer subdirectories(64, 64);  // the matching ones, each name followed by a NUL
     for (; name != nullptr; name = find_next(record)) {
         if (name[0] == '.') continue;  // ".", ".." and hidden names never match
         const int matched = match_wildcard(name, component, encoding);
@@ -101,14 +122,20 @@ int expand_level(char* pattern, ByteBuffer& path, std::size_t write_at, ArgVecto
         if (separator == '\0') {
             append_name(args, path, prefix_end, name);
         } else if ((record.attribute & attribute_directory) != 0) {
-            path.set_length(prefix_end);
-            path.append(name);
-            path.push(host_keeps_separators ? separator : '/');
-            if (expand_level(separator_at + 1, path, path.length(), args, encoding) != 0) {
-                result = -1;
-                break;
-            }
+            subdirectories.append(name);
+            subdirectories.push('\0');
         }
+    }
+    if (result == 0) listing_ended(record, path);
+    end_search(record);
+
+    for (std::size_t at = 0; result == 0 && at < subdirectories.length();) {
+        const std::string_view subdirectory(subdirectories.c_str() + at);
+        at += subdirectory.size() + 1;
+        path.set_length(prefix_end);
+        path.append(subdirectory);
+        path.push(host_keeps_separators ? separator : '/');
+        if (expand_level(separator_at + 1, path, path.length(), args, encoding) != 0) result = -1;
     }
     *separator_at = separator;
     return result;

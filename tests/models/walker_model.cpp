@@ -75,15 +75,18 @@ void walk(std::string prefix, const std::vector<std::string>& parts, std::size_t
         if (name.empty() || name[0] == '.') continue;
         const fs::file_status status = fs::status(entry.path(), error);
         if (error || status.type() == fs::file_type::not_found) continue;
+        // The listing of the last component holds no directories: they never meet the
+        // matcher there, so they cannot make the word malformed.
+        const bool directory = fs::is_directory(status);
+        if (last && directory) continue;
         const int matched = model_match(name, parts[level]);
         if (matched < 0) {
             result.malformed = true;
             return;
         }
         if (matched == 0) continue;
-        const bool directory = fs::is_directory(status);
         if (last) {
-            if (!directory) result.names.push_back(prefix + name);
+            result.names.push_back(prefix + name);
         } else if (directory) {
             walk(prefix + name + "/", parts, level + 1, result);
             if (result.malformed) return;

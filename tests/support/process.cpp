@@ -23,6 +23,10 @@ namespace {
 
 constexpr uid_t nobody = 65534;
 
+void set_nonblocking(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
 // Sets up the child and executes the program; never returns.
 [[noreturn]] void start_child(const RunSetup& setup, int in_read, int out_write, int err_write,
                               char** argv, char** envp) {
@@ -31,7 +35,8 @@ constexpr uid_t nobody = 65534;
     if (!setup.stdin_path.empty()) in_fd = open(setup.stdin_path.c_str(), O_RDONLY);
     int out_fd = out_write;
     if (!setup.stdout_path.empty())
-        out_fd = open(setup.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        out_fd = open(setup.stdout_path.c_str(),
+                      O_WRONLY | O_CREAT | (setup.stdout_append ? O_APPEND : O_TRUNC), 0644);
     if (in_fd < 0 || out_fd < 0) _exit(126);
     dup2(in_fd, 0);
     dup2(out_fd, 1);
@@ -39,10 +44,20 @@ constexpr uid_t nobody = 65534;
     for (int fd = 3; fd < 1024; ++fd) close(fd);
     if (setup.no_stdin) close(0);
     if (setup.no_stdout) close(1);
+    if (setup.nonblocking_stdin) set_nonblocking(0);
+    if (setup.nonblocking_stdout) set_nonblocking(1);
     if (!setup.cwd.empty() && chdir(setup.cwd.c_str()) != 0) _exit(126);
     if (setup.as_nobody &&
         (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
         _exit(126);
+    if (setup.file_size) {
+        rlimit limit{*setup.file_size, *setup.file_size};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    if (setup.descriptors) {
+        rlimit limit{*setup.descriptors, *setup.descriptors};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
     if (setup.address_space) {
         rlimit limit{*setup.address_space, *setup.address_space};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
@@ -50,10 +65,6 @@ constexpr uid_t nobody = 65534;
     alarm(setup.time_limit);  // kept across execve
     execve(setup.program.c_str(), argv, envp);
     _exit(127);
-}
-
-void set_nonblocking(int fd) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ struct RunSetup {
     std::string input;                            // written to standard input, which is then closed
     std::string cwd;                              // empty: the test's own directory
     std::string stdout_path;                      // non-empty: standard output goes to this file
+    bool stdout_append = false;  // that file opened for appending (O_APPEND), not truncated
     std::string stdin_path;                       // non-empty: standard input comes from this path
     bool close_stdin = false;                     // run with standard input at end of file at once
 
@@ -31,6 +32,10 @@ struct RunSetup {
     bool stdout_reader_gone = false;  // standard output: a pipe whose reading end is closed
     bool no_stdin = false;            // descriptor 0 closed: the program has no input
     bool no_stdout = false;           // descriptor 1 closed: the program has no output
+    bool nonblocking_stdin = false;   // descriptor 0 handed over non-blocking (O_NONBLOCK)
+    bool nonblocking_stdout = false;  // descriptor 1 handed over non-blocking
+    std::optional<std::size_t> descriptors;  // RLIMIT_NOFILE for the program
+    std::optional<std::size_t> file_size;    // RLIMIT_FSIZE: the largest file it may write
     unsigned time_limit = 120;        // seconds before SIGALRM ends the program
     // Standard input produced piece by piece instead of from input: fills up to room bytes
     // and gives how many it wrote, 0 at the end of the input.
