@@ -22,21 +22,21 @@ struct RunSetup {
     std::string cwd;                              // empty: the test's own directory
     std::string stdout_path;                      // non-empty: standard output goes to this file
     bool stdout_append = false;  // that file opened for appending (O_APPEND), not truncated
-    std::string stdin_path;                       // non-empty: standard input comes from this path
-    bool close_stdin = false;                     // run with standard input at end of file at once
+    std::string stdin_path;      // non-empty: standard input comes from this path
+    bool close_stdin = false;    // run with standard input at end of file at once
 
     // Conditions of the fault tests.
     std::optional<std::size_t> address_space;  // RLIMIT_AS for the program, in bytes
     bool as_nobody = false;                    // run as uid and gid 65534
     bool ignore_sigpipe = false;               // SIGPIPE ignored; its default action otherwise
-    bool stdout_reader_gone = false;  // standard output: a pipe whose reading end is closed
-    bool no_stdin = false;            // descriptor 0 closed: the program has no input
-    bool no_stdout = false;           // descriptor 1 closed: the program has no output
-    bool nonblocking_stdin = false;   // descriptor 0 handed over non-blocking (O_NONBLOCK)
-    bool nonblocking_stdout = false;  // descriptor 1 handed over non-blocking
+    bool stdout_reader_gone = false;         // standard output: a pipe whose reading end is closed
+    bool no_stdin = false;                   // descriptor 0 closed: the program has no input
+    bool no_stdout = false;                  // descriptor 1 closed: the program has no output
+    bool nonblocking_stdin = false;          // descriptor 0 handed over non-blocking (O_NONBLOCK)
+    bool nonblocking_stdout = false;         // descriptor 1 handed over non-blocking
     std::optional<std::size_t> descriptors;  // RLIMIT_NOFILE for the program
     std::optional<std::size_t> file_size;    // RLIMIT_FSIZE: the largest file it may write
-    unsigned time_limit = 120;        // seconds before SIGALRM ends the program
+    unsigned time_limit = 120;               // seconds before SIGALRM ends the program
     // Standard input produced piece by piece instead of from input: fills up to room bytes
     // and gives how many it wrote, 0 at the end of the input.
     std::function<std::size_t(char* buffer, std::size_t room)> produce;
