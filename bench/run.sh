@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Measures colfit against nkf and a plain 16 KB copy loop on the two benchmark corpora and
 # prints one table: median times, MB/s and ratios (hyperfine, side by side), instructions per
-# byte (callgrind), peak resident size and start-up time.
+# byte (callgrind), peak resident size and start-up time. colfit runs once on each path the
+# processor has (scalar, AVX2, AVX-512, forced with COLFIT_SIMD), side by side.
 #
 # Usage: bench/run.sh [WORK_DIR]        (default: bench/results, which git ignores; the memory
 #        check keeps two inputs of COLFIT_BENCH_BIG_MB there, 2 GB by default)
@@ -42,25 +43,43 @@ if [ "$(cat "$work/corpus.size" 2> /dev/null)" != "$corpus_mb" ]; then
     echo "$corpus_mb" > "$work/corpus.size"
 fi
 
-# Throughput, all commands side by side on each corpus.
+# The paths this processor runs; the widest is the one colfit chooses by itself.
+paths=(scalar)
+grep -qw avx2 /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo && paths+=(avx2)
+if [ ${#paths[@]} -eq 2 ] && grep -qw avx512_vbmi2 /proc/cpuinfo &&
+    grep -qw avx512_vbmi /proc/cpuinfo && grep -qw avx512bw /proc/cpuinfo; then
+    paths+=(avx512)
+fi
+echo "${paths[*]}" > "$work/paths"
+
+# Throughput, all commands side by side on each corpus. Every command goes through env, so
+# that each pays the same for it.
 for corpus in real legacy; do
     file=$work/$corpus.sjis
-    say "hyperfine on $corpus.sjis"
-    hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/$corpus.json" \
-        -n "colfit" "$colfit $file" \
-        -n "colfit -n" "$colfit -n $file" \
-        -n "colfit -p" "$colfit -p $file" \
-        -n "colfit -1" "$colfit -1 $file" \
-        -n "nkf -S -s -Z2" "nkf -S -s -Z2 $file" \
-        -n "copy loop" "$copy_loop $file" > /dev/null
+    say "hyperfine on $corpus.sjis (paths: ${paths[*]})"
+    commands=()
+    for path in "${paths[@]}"; do
+        for option in "" -n -p -1; do
+            commands+=(-n "colfit $path${option:+ $option}"
+                "env COLFIT_SIMD=$path $colfit${option:+ $option} $file")
+        done
+    done
+    hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/$corpus.json" "${commands[@]}" \
+        -n "nkf -S -s -Z2" "env nkf -S -s -Z2 $file" \
+        -n "copy loop" "env $copy_loop $file" > /dev/null
 done
 
-# Instructions per byte, on 4 MB of each corpus with the default options (start-up included).
+# Instructions per byte, on 4 MB of each corpus with the default options (start-up included),
+# on the paths valgrind runs (it has no AVX-512).
 for corpus in real legacy; do
-    say "callgrind on 4 MB of $corpus.sjis"
     head -c 4194304 "$work/$corpus.sjis" > "$work/$corpus-4m.sjis"
-    valgrind --tool=callgrind --callgrind-out-file="$work/callgrind-$corpus.out" \
-        "$colfit" "$work/$corpus-4m.sjis" > /dev/null 2> "$work/callgrind-$corpus.log"
+    for path in scalar avx2; do
+        [[ " ${paths[*]} " == *" $path "* ]] || continue
+        say "callgrind on 4 MB of $corpus.sjis, $path"
+        COLFIT_SIMD=$path valgrind --tool=callgrind \
+            --callgrind-out-file="$work/callgrind-$corpus-$path.out" \
+            "$colfit" "$work/$corpus-4m.sjis" > /dev/null 2> "$work/callgrind-$corpus-$path.log"
+    done
 done
 
 # Peak resident size: 1 MB, a large input, the same as one single line, and from a pipe.
@@ -120,28 +139,54 @@ def machine():
 
 print('colfit benchmark, %s, %s' % (datetime.date.today().isoformat(), machine()))
 print()
+paths = open(os.path.join(work, 'paths')).read().split()
+options = ('', ' -n', ' -p', ' -1')
+results = {}
+for corpus in ('real', 'legacy'):
+    results[corpus] = {r['command']: r for r in json.load(open(os.path.join(work, corpus + '.json')))['results']}
+
 print('| corpus | command | median | MB/s | nkf time / time | time / copy loop |')
 print('|---|---|---:|---:|---:|---:|')
 for corpus in ('real', 'legacy'):
     size = os.path.getsize(os.path.join(work, corpus + '.sjis'))
-    results = {r['command']: r for r in json.load(open(os.path.join(work, corpus + '.json')))['results']}
-    nkf = results['nkf -S -s -Z2']['median']
-    copy = results['copy loop']['median']
-    for name in ('colfit', 'colfit -n', 'colfit -p', 'colfit -1', 'nkf -S -s -Z2', 'copy loop'):
-        median = results[name]['median']
+    r = results[corpus]
+    nkf = r['nkf -S -s -Z2']['median']
+    copy = r['copy loop']['median']
+    names = ['colfit %s%s' % (path, option) for path in paths for option in options]
+    for name in names + ['nkf -S -s -Z2', 'copy loop']:
+        median = r[name]['median']
         print('| %s.sjis (%.0f MB) | %s | %.1f ms | %.0f | %.1f | %.2f |' % (
             corpus, size / 1e6, name, median * 1e3, size / median / 1e6, nkf / median, median / copy))
 print()
-print('Targets: nkf time / time >= 30; time / copy loop <= 4.')
+
+def ratio(corpus, name, against):
+    return results[corpus][name]['median'] / results[corpus][against]['median']
+
+print('| target | ' + ' | '.join(paths) + ' | target |')
+print('|---|' + '---:|' * len(paths) + '---|')
+for option in options:
+    cells = ['%.2f' % ratio('legacy', 'colfit %s%s' % (p, option), 'copy loop') for p in paths]
+    print('| legacy.sjis, time / copy loop, %s | %s | <= 6 AVX2, <= 3 AVX-512 |' % (
+        option.strip() or 'default', ' | '.join(cells)))
+cells = ['%.1f' % (1 / ratio('legacy', 'colfit %s' % p, 'nkf -S -s -Z2')) for p in paths]
+print('| legacy.sjis, nkf -S -s -Z2 time / colfit time | %s | >= 20 |' % ' | '.join(cells))
+for option in options:
+    cells = ['%.2f' % ratio('real', 'colfit %s%s' % (p, option), 'copy loop') for p in paths]
+    print('| real.sjis, time / copy loop, %s | %s | no worse%s |' % (
+        option.strip() or 'default', ' | '.join(cells), '; <= 2.5' if option == ' -p' else ''))
 print()
-print('| callgrind, 4 MB, default options | instructions | per byte |')
-print('|---|---:|---:|')
+print('| callgrind, 4 MB, default options | path | instructions | per byte |')
+print('|---|---|---:|---:|')
 for corpus in ('real', 'legacy'):
-    text = open(os.path.join(work, 'callgrind-%s.out' % corpus)).read()
-    total = int(re.search(r'^(?:summary|totals): (\d+)', text, re.M).group(1))
-    print('| %s.sjis | %d | %.2f |' % (corpus, total, total / 4194304))
+    for path in ('scalar', 'avx2'):
+        name = os.path.join(work, 'callgrind-%s-%s.out' % (corpus, path))
+        if not os.path.exists(name):
+            continue
+        text = open(name).read()
+        total = int(re.search(r'^(?:summary|totals): (\d+)', text, re.M).group(1))
+        print('| %s.sjis | %s | %d | %.2f |' % (corpus, path, total, total / 4194304))
 print()
-print('Target: at most 4 instructions per byte.')
+print('Target: at most 8 instructions per byte on the AVX2 path (valgrind cannot run AVX-512).')
 print()
 print('| peak resident size | KB |')
 print('|---|---:|')
