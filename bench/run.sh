@@ -47,7 +47,7 @@ fi
 paths=(scalar)
 grep -qw avx2 /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo && paths+=(avx2)
 if [ ${#paths[@]} -eq 2 ] && grep -qw avx512_vbmi2 /proc/cpuinfo &&
-    grep -qw avx512_vbmi /proc/cpuinfo && grep -qw avx512bw /proc/cpuinfo; then
+    grep -qw avx512vbmi /proc/cpuinfo && grep -qw avx512bw /proc/cpuinfo; then
     paths+=(avx512)
 fi
 echo "${paths[*]}" > "$work/paths"
