@@ -71,8 +71,8 @@ struct BlockChars {
 struct BlockPlan {
     std::uint64_t emit_one;   // bytes that write their first candidate
     std::uint64_t emit_two;   // bytes that write their second candidate too
-    std::uint64_t events;     // run ends and line ends, in input order
-    std::uint64_t line_ends;  // the line ends among them
+    std::uint64_t run_ends;   // characters that end a run of blanks
+    std::uint64_t line_ends;  // LF that ends a line
     bool plain;               // no character has a rule
 };
 
@@ -94,11 +94,7 @@ inline BlockPlan plan_block(const BlockChars& c, BlockCarry& carry,
     const std::uint64_t pending = ((ends_holding << 1) | carry.pending) & c.starts;
     const std::uint64_t line_ends = c.line_end & c.starts;
     const std::uint64_t run_ends = pending & ~held & ~line_ends & ~c.cr_lf & ~taken_marks;
-    if (settings.align || settings.punct_align) {
-        plan.events = run_ends | line_ends;
-    } else {
-        plan.events = 0;
-    }
+    plan.run_ends = run_ends;
     plan.line_ends = line_ends;
     plan.plain = c.rules == 0;
 
@@ -123,6 +119,14 @@ inline unsigned emitted_below(const BlockPlan& plan, unsigned p) {
 // Blanks a run end writes at most in a block; more leave the run to the stream converter.
 inline constexpr std::int64_t block_blanks = 64;
 
+// The gap base (see write_block) after the last line end of line_ends, if there is one.
+inline std::int64_t after_line_end(std::uint64_t line_ends, std::uint64_t emit_one,
+                                   std::uint64_t emit_two, std::int64_t base) {
+    const unsigned q = 63 - static_cast<unsigned>(__builtin_clzll(line_ends | 1));
+    const std::int64_t reset = static_cast<std::int64_t>(emitted_below(emit_one, emit_two, q)) - q;
+    return line_ends != 0 ? reset : base;
+}
+
 // Writes the output of a block (total bytes) with the blanks of its run ends, and moves gap to
 // the end of the block. copy(to, from) writes 64 bytes of the block's output from byte from on,
 // blanks(to) 64 blanks. Returns 64, or the byte of a run end that needs more than block_blanks
@@ -136,17 +140,21 @@ template <typename Copy, typename Blanks>
     const std::uint64_t emit_one = plan.emit_one, emit_two = plan.emit_two;
     const std::uint64_t line_ends = plan.line_ends;
     unsigned written = 0;  // output bytes of the block already out
-    // base + p - (output bytes below p) is the gap before the character at p.
+    unsigned from = 0;     // the byte after the last run end
+    // base + p - (output bytes below p) is the gap before the character at p on the line of
+    // the last line end taken into account. A line end at q starts the gap again from
+    // nothing: base becomes (output bytes below q) - q. Line ends are looked at only where a
+    // run ends and at the end of the block, without branches, since neither the sign of the
+    // gap nor where lines end can be predicted.
     std::int64_t base = gap;
-    for (std::uint64_t events = plan.events; events != 0; events &= events - 1) {
+    for (std::uint64_t events = plan.run_ends; events != 0; events &= events - 1) {
         const unsigned p = static_cast<unsigned>(__builtin_ctzll(events));
+        base = after_line_end(below(line_ends, p) & ~below(~std::uint64_t{0}, from), emit_one,
+                              emit_two, base);
         const unsigned k = emitted_below(emit_one, emit_two, p);
         const std::int64_t before = base + p - k;
-        // All ones at a line end, which starts the gap again from nothing; without branches,
-        // since neither the sign of the gap nor the kind of event can be predicted.
-        const std::int64_t line_end = -static_cast<std::int64_t>((line_ends >> p) & 1);
-        const std::int64_t count = before & ~(before >> 63) & ~line_end;
-        // The piece before the event, then its blanks.
+        const std::int64_t count = before & ~(before >> 63);
+        // The piece before the run end, then its blanks.
         copy(out, written);
         if (k - written > 64) copy(out + 64, written + 64);
         out += k - written;
@@ -158,18 +166,14 @@ template <typename Copy, typename Blanks>
         }
         blanks(out);
         out += count;
-        base -= (before & line_end) | count;
+        base -= count;
+        from = p;
     }
     copy(out, written);
     copy(out + 64, written + 64);
     out_ref = out + (total - written);
+    base = after_line_end(line_ends & ~below(~std::uint64_t{0}, from), emit_one, emit_two, base);
     gap = base + 64 - total;
-    if ((plan.events & plan.line_ends) == 0 && plan.line_ends != 0) {
-        // No events were kept (nothing is re-spaced); the gap still starts again at the last
-        // line end.
-        const unsigned p = 63 - static_cast<unsigned>(__builtin_clzll(plan.line_ends));
-        gap = static_cast<std::int64_t>(emitted_below(plan, p)) - p + 64 - total;
-    }
     return 64;
 }
 
