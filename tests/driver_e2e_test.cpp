@@ -20,7 +20,7 @@ const std::string usage = "usage: colfit [-/V12fhnp] file...\n";
 
 // Messages begin with entry 0: the path the program was started under, letter case and all.
 std::string program() {
-    return COLFIT_BINARY;
+    return shown_entry0(COLFIT_BINARY);
 }
 
 std::string cant(const std::string& verb, const std::string& object) {
@@ -295,7 +295,7 @@ class FaultyOperands : public ::testing::Test, protected ProgramCopy {
     }
     // A message as the program writes it: it begins with argv[0] as the program was given it.
     std::string cant(const std::string& verb, const std::string& object) const {
-        return program + ": can't " + verb + " `" + object + "'.\n";
+        return shown_entry0(program) + ": can't " + verb + " `" + object + "'.\n";
     }
 };
 

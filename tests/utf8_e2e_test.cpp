@@ -22,7 +22,7 @@ namespace {
 
 // Messages begin with entry 0: the path the program was started under, letter case and all.
 std::string program() {
-    return COLFIT_BINARY;
+    return shown_entry0(COLFIT_BINARY);
 }
 
 // The test's own environment with COLFIT_ENCODING set to value, or removed when it is null.

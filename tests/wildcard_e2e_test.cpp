@@ -28,7 +28,7 @@ using Paths = std::vector<std::string>;
 
 // Messages begin with entry 0: the path the program was started under.
 std::string cant_open(const std::string& word) {
-    return std::string(COLFIT_BINARY) + ": can't open `" + word + "'.\n";
+    return shown_entry0(COLFIT_BINARY) + ": can't open `" + word + "'.\n";
 }
 
 // What converting these files writes: their contents, one after the other.

@@ -63,11 +63,22 @@ void set_nonblocking(int fd) {
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     }
     alarm(setup.time_limit);  // kept across execve
-    execve(setup.program.c_str(), argv, envp);
+    execve(program_launcher.empty() ? setup.program.c_str() : program_launcher.c_str(), argv, envp);
     _exit(127);
 }
 
 }  // namespace
+
+std::string shown_entry0(const std::string& argv0) {
+    if (program_launcher.empty()) return argv0;
+    // Wine shows the Linux root as drive Z:.
+    std::string entry = "z:" + argv0;
+    for (char& c : entry) {
+        if (c == '/') c = '\\';
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return entry;
+}
 
 int wait_for_exit(pid_t pid) {
     int status = 0;
@@ -85,7 +96,14 @@ RunResult run_program(const RunSetup& setup) {
         pipe2(err_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     std::vector<char*> argv;
-    for (const auto& word : setup.argv) argv.push_back(const_cast<char*>(word.c_str()));
+    std::size_t first_word = 0;  // of setup.argv, the first that the program is given
+    if (!program_launcher.empty()) {
+        argv = {const_cast<char*>(program_launcher.c_str()),
+                const_cast<char*>(setup.program.c_str())};
+        first_word = 1;
+    }
+    for (std::size_t i = first_word; i < setup.argv.size(); ++i)
+        argv.push_back(const_cast<char*>(setup.argv[i].c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     if (setup.env) {

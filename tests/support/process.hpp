@@ -14,6 +14,18 @@
 #include <string_view>
 #include <vector>
 
+// The command that programs under test are run through: empty for a program of this host. A
+// Windows build runs through its build tree's wine-run, which is handed the program and the
+// words after argv[0] (argv[0] itself does not reach a program under Wine).
+#ifndef COLFIT_LAUNCHER
+#define COLFIT_LAUNCHER ""
+#endif
+inline const std::string program_launcher = COLFIT_LAUNCHER;
+
+// Entry 0 as a program started as argv0 shows it at the start of its messages: argv0 itself,
+// or, under the launcher, the program's own path as Windows names it, lower-cased.
+std::string shown_entry0(const std::string& argv0);
+
 struct RunSetup {
     std::string program = COLFIT_BINARY;  // the file executed
     std::vector<std::string> argv;        // argv[0] first; empty runs it with no argv at all

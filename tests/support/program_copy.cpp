@@ -36,5 +36,5 @@ RunSetup ProgramCopy::setup(std::vector<std::string> words, std::string input,
 }
 
 std::string ProgramCopy::cant_open(const std::string& word) const {
-    return program + ": can't open `" + word + "'.\n";
+    return shown_entry0(program) + ": can't open `" + word + "'.\n";
 }
