@@ -12,7 +12,7 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=${1:-$repo/bench/results}
-corpus_script=${COLFIT_CORPUS_SCRIPT:-$repo/../shared/bench/make_corpus.py}
+corpus_script=${COLFIT_CORPUS_SCRIPT:-$repo/bench/make_corpus.py}
 corpus_mb=${COLFIT_BENCH_MB:-64}
 runs=${COLFIT_BENCH_RUNS:-10}
 mkdir -p "$work"
@@ -82,5 +82,6 @@ for corpus in ('real', 'legacy'):
         size = os.path.getsize(os.path.join(work, corpus + '.' + suffix))
         median = results[name]['median']
         print('| %s.%s (%.0f MB) | %s | %.1f ms | %.0f |' % (
-            corpus, suffix, size / 1e6, name, median * 1e3, size / median / 1e6))
+            corpus, suffix, size / 1e6, name.replace('|', '\\|'), median * 1e3,
+            size / median / 1e6))
 PY

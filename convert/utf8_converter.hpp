@@ -39,6 +39,10 @@ struct Utf8Converter {
 void converter_start(Utf8Converter& converter, const ConvertSettings& settings,
                      std::span<unsigned char> block, ConvertSink sink);
 
+// The widest instructions the block scan may use: none with SimdPath::scalar, AVX2 otherwise
+// (when the processor has it). The start chooses the widest the processor has.
+void converter_use_simd(Utf8Converter& converter, SimdPath path);
+
 void converter_feed(Utf8Converter& converter, std::span<const unsigned char> chunk);
 
 // Hands everything converted so far to the sink; undecided bytes stay held.

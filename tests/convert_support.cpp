@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <span>
-#include <type_traits>
 
 #include "convert/convert_stream.hpp"
 #include "convert/converter.hpp"
@@ -72,7 +71,7 @@ std::string convert_with(std::string_view input, const FeedPlan& plan,
     std::vector<unsigned char> block(plan.output_block + converter_output_slack);
     AnyConverter converter;
     converter_start(converter, settings, block, {append_to_string, &output});
-    if constexpr (std::is_same_v<AnyConverter, Converter>) converter_use_simd(converter, plan.simd);
+    converter_use_simd(converter, plan.simd);
     converter.use_block_scan = converter.use_block_scan && plan.block_scan;
 
     auto bytes = std::span(reinterpret_cast<const unsigned char*>(input.data()), input.size());
