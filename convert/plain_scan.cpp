@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/bytes.hpp"
+#include "convert/block_kernel.hpp"
 #include "convert/char_table.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -152,17 +153,6 @@ COLFIT_AVX2 inline HalfClasses classify(const KernelConstants& k, const unsigned
 inline unsigned run_start(std::uint64_t blanks, unsigned end) {
     std::uint64_t run_starts = blanks & ~(blanks << 1) & (~0ULL >> (63 - end));
     return 63 - static_cast<unsigned>(__builtin_clzll(run_starts));
-}
-
-// The lead bytes that begin a character, given the lead bytes of a block that begins with a
-// character: in a run of lead bytes every other one begins a character, counting from the
-// run's first, which always does.
-inline std::uint64_t leads_beginning_characters(std::uint64_t lead) {
-    constexpr std::uint64_t even = 0x5555555555555555ULL;
-    std::uint64_t run_starts = lead & ~(lead << 1);
-    std::uint64_t runs_from_even = ((lead + (run_starts & even)) ^ lead) & lead;
-    std::uint64_t runs_from_odd = lead & ~runs_from_even;
-    return (runs_from_even & even) | (runs_from_odd & ~even);
 }
 
 // The first blank of the first run of blanks that a plain copy must not take because it
