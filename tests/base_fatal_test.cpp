@@ -23,15 +23,6 @@ namespace {
 
 const std::string args_message = "xargs: not enought mem\r\n";
 
-// Whether the dynamic loader gave up before any of the program's code ran: it ends with
-// status 127, and says so either about a library it could not map or about the thread-local
-// storage it could not allocate.
-bool loader_refused_to_start(const RunResult& result) {
-    return result.status == 127 && result.out.empty() &&
-           (result.err.find("error while loading shared libraries") != std::string::npos ||
-            result.err.find("cannot allocate TLS data structures") != std::string::npos);
-}
-
 // Bytes of address space this process has mapped now.
 std::size_t mapped_now() {
     std::ifstream statm("/proc/self/statm");

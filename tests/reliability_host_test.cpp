@@ -204,9 +204,7 @@ TEST_F(HostFaults, WalkShortOfMemory) {
         RunSetup run = setup({"*/*"});
         run.address_space = limit;
         RunResult result = run_program(run);
-        if (result.status == 127 &&
-            result.err.find("error while loading shared libraries") != std::string::npos)
-            continue;  // too little for the loader: the program never ran
+        if (loader_refused_to_start(result)) continue;  // the program never ran
         if (result.status == 0) {
             EXPECT_EQ(result.out, "a\nb\nc\nd\n") << limit;
             EXPECT_EQ(result.err, "") << limit;

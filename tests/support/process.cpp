@@ -238,6 +238,12 @@ bool can_run_as_nobody() {
     return geteuid() == 0;
 }
 
+bool loader_refused_to_start(const RunResult& result) {
+    return result.status == 127 && result.out.empty() &&
+           (result.err.find("error while loading shared libraries") != std::string::npos ||
+            result.err.find("cannot allocate TLS data structures") != std::string::npos);
+}
+
 std::size_t smallest_working_address_space() {
     static const std::size_t smallest = [] {
         auto works = [](std::size_t bytes) {

@@ -89,3 +89,8 @@ bool can_run_as_nobody();
 // The smallest address space, in bytes, in which the built program converts an empty input,
 // found once by bisection; the memory tests set their limits relative to it.
 std::size_t smallest_working_address_space();
+
+// Whether the dynamic loader gave up before any of the program's code ran, as it may in a
+// limited address space: status 127, no output, and the loader's word for it, about a library
+// it could not map or about the thread-local storage it could not allocate.
+bool loader_refused_to_start(const RunResult& result);
