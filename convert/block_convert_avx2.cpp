@@ -22,7 +22,6 @@ namespace {
 struct CompressTables {
     unsigned char low[256][8];
     unsigned char high[256][8];
-    std::uint16_t spread[256];  // bit i moved to bit 2i
 };
 
 constexpr CompressTables make_compress_tables() {
@@ -37,11 +36,6 @@ constexpr CompressTables make_compress_tables() {
             }
         }
         for (; n < 8; ++n) t.low[m][n] = t.high[m][n] = 0x80;
-        std::uint16_t spread = 0;
-        for (int bit = 0; bit < 8; ++bit) {
-            if ((m >> bit) & 1) spread = static_cast<std::uint16_t>(spread | (1u << (2 * bit)));
-        }
-        t.spread[m] = spread;
     }
     return t;
 }
@@ -49,7 +43,6 @@ constexpr CompressTables make_compress_tables() {
 constexpr CompressTables compress_tables = make_compress_tables();
 static_assert(compress_tables.low[0xFF][7] == 7 && compress_tables.low[0x80][0] == 7);
 static_assert(compress_tables.high[0x81][1] == 15 && compress_tables.low[0x01][1] == 0x80);
-static_assert(compress_tables.spread[0xFF] == 0x5555 && compress_tables.spread[0x80] == 0x4000);
 
 COLFIT_AVX2 inline __m256i bytes(unsigned char value) {
     return _mm256_set1_epi8(static_cast<char>(value));
@@ -183,12 +176,11 @@ template <int pair_rows>
 COLFIT_AVX2 inline unsigned char* pack8(__m128i candidates, std::uint16_t chosen,
                                         unsigned char* staged) {
     const unsigned low = chosen & 0xFF, high = chosen >> 8;
-    std::uint64_t low_shuffle, high_shuffle;
-    std::memcpy(&low_shuffle, compress_tables.low[low], 8);
-    std::memcpy(&high_shuffle, compress_tables.high[high], 8);
-    const __m128i packed = _mm_shuffle_epi8(
-        candidates,
-        _mm_set_epi64x(static_cast<long long>(high_shuffle), static_cast<long long>(low_shuffle)));
+    const __m128i shuffle = _mm_castpd_si128(_mm_loadh_pd(
+        _mm_castsi128_pd(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(compress_tables.low[low]))),
+        reinterpret_cast<const double*>(compress_tables.high[high])));
+    const __m128i packed = _mm_shuffle_epi8(candidates, shuffle);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(staged), packed);
     staged += __builtin_popcount(low);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(staged), _mm_unpackhi_epi64(packed, packed));
@@ -199,10 +191,14 @@ COLFIT_AVX2 inline unsigned char* pack_half(const HalfBlock& h, std::uint32_t on
                                             std::uint32_t two, unsigned char* staged) {
     const __m256i low = _mm256_unpacklo_epi8(h.first, h.second);
     const __m256i high = _mm256_unpackhi_epi8(h.first, h.second);
+    // Which candidates are written, interleaved the same way: bits 0-15 of chosen_low for
+    // bytes 0-7, 16-31 for bytes 16-23; chosen_high for bytes 8-15 and 24-31.
+    const __m256i ones = expand(one), twos = expand(two);
+    const auto chosen_low = bits(_mm256_unpacklo_epi8(ones, twos));
+    const auto chosen_high = bits(_mm256_unpackhi_epi8(ones, twos));
     const auto chosen = [&](unsigned g) {
-        const unsigned shift = 8 * g;
-        return static_cast<std::uint16_t>(compress_tables.spread[(one >> shift) & 0xFF] |
-                                          compress_tables.spread[(two >> shift) & 0xFF] << 1);
+        const std::uint32_t from = (g & 1) != 0 ? chosen_high : chosen_low;
+        return static_cast<std::uint16_t>(from >> (g & 2 ? 16 : 0));
     };
     staged = pack8(_mm256_castsi256_si128(low), chosen(0), staged);
     staged = pack8(_mm256_castsi256_si128(high), chosen(1), staged);
