@@ -12,7 +12,10 @@
 // Property: the walker's result is the model's, and so are the names it yields (in any order);
 // the pattern copy comes back unchanged. Words that would leave the tree (from "/", through
 // "..") are left out. Run as root, the walk is made with the effective user "nobody", so that
-// the modes bite.
+// the modes bite. A walk through loops visits every path the word's levels allow, which grows
+// as the number of loops to the power of the levels (for the walker and the model alike, as
+// for any expansion that follows links); to keep each input fast, a tree holds at most three
+// links to entries or up (each a possible loop) and a word at most six components.
 #include <fcntl.h>
 #include <ftw.h>
 #include <pwd.h>
@@ -60,6 +63,7 @@ struct Tree {
     std::vector<std::string> directories{""};  // relative to the top, "" for the top itself
     std::vector<std::string> entries;          // every entry made, relative to the top
     std::vector<std::pair<std::string, mode_t>> modes;  // set once everything is made
+    int loops = 0;  // links that may lead to a directory, each a possible loop
 };
 
 std::string name_from(FuzzInput& input) {
@@ -105,11 +109,13 @@ void build_tree(FuzzInput& input, Tree& tree) {
                 const std::string target =
                     tree.entries.empty() ? top
                                          : top + "/" + tree.entries[choice % tree.entries.size()];
+                if (++tree.loops > 3) break;
                 made = symlink(target.c_str(), path.c_str()) == 0;
                 break;
             }
             case link_up:
                 // Never above the top: the walk stays inside the tree.
+                if (++tree.loops > 3) break;
                 made = symlink(parent.empty() || input.take_byte() % 2 == 0 ? "." : "..",
                                path.c_str()) == 0;
                 break;
@@ -136,6 +142,9 @@ void remove_tree(const Tree& tree) {
 bool stays_inside(const std::string& pattern) {
     if (pattern.empty() || pattern[0] == '/' || pattern[0] == '\\') return false;
     if (pattern.find("..") != std::string::npos) return false;
+    if (std::count_if(pattern.begin(), pattern.end(),
+                      [](char c) { return c == '/' || c == '\\'; }) > 5)
+        return false;
     return pattern.find_first_of("*?[\x7F") != std::string::npos;
 }
 
