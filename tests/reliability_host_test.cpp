@@ -273,6 +273,11 @@ struct Injection {
     const char* object;
 };
 
+// Parameters print as their names, which keeps the test names short.
+void PrintTo(const Injection& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const Injection injections[] = {
     // Interrupted and "try again" calls on the streams are made again.
     {"ReadInterrupted", {"in"}, "read", "EINTR", "in", "1", true, "", ""},
