@@ -6,6 +6,7 @@
 
 #include "convert/block_convert.hpp"
 #include "convert/char_table.hpp"
+#include "convert/converter_parts.hpp"
 #include "convert/plain_scan.hpp"
 #include "convert/utf8_rules.hpp"
 
@@ -26,51 +27,12 @@ constexpr std::ptrdiff_t sparse_distance = 16;
 constexpr std::ptrdiff_t min_stretch = 64;
 constexpr std::ptrdiff_t max_stretch = 1024;
 
-// Hands the sink whole blocks (all of the output when everything is set) and moves what is
-// left to the start of the block. Returns the new write position.
-unsigned char* hand_over(Converter& c, unsigned char* out, bool everything) {
-    std::size_t used = static_cast<std::size_t>(out - c.out_begin);
-    std::size_t count = everything ? used : used - used % c.block_size;
-    if (count == 0) return out;
-    c.sink.write(c.sink.context, c.out_begin, count);
-    std::memmove(c.out_begin, c.out_begin + count, used - count);
-    return c.out_begin + (used - count);
-}
-
-// Writes count copies of fill, or the bytes of text when it is not null, handing blocks over
-// as they fill up: for output of any length.
-unsigned char* write_long(Converter& c, unsigned char* out, std::int64_t count, unsigned char fill,
-                          const unsigned char* text) {
-    unsigned char* const block_end = c.out_hand_at + converter_output_slack;
-    while (count > 0) {
-        auto room = std::min<std::int64_t>(count, block_end - out);
-        if (text != nullptr) {
-            std::memcpy(out, text, static_cast<std::size_t>(room));
-            text += room;
-        } else {
-            std::memset(out, fill, static_cast<std::size_t>(room));
-        }
-        out += room;
-        count -= room;
-        if (out > c.out_hand_at) out = hand_over(c, out, false);
-    }
-    return out;
-}
-
-unsigned char* write_blanks(Converter& c, unsigned char* out, std::int64_t count) {
-    if (count <= 8) {
-        std::memset(out, ' ', 8);
-        return out + count;
-    }
-    return write_long(c, out, count, ' ', nullptr);
-}
-
 unsigned char* write_text(Converter& c, unsigned char* out, const OutputText& text) {
     if (text.length <= sizeof text.padded) {
         std::memcpy(out, text.padded, sizeof text.padded);
         return out + text.length;
     }
-    return write_long(c, out, text.length, 0, text.bytes);
+    return write_long(c.output, out, text.length, 0, text.bytes);
 }
 
 // The blanks at the start of [p, end), eight at a time.
@@ -265,7 +227,7 @@ Next continue_run(const Setting& s, Cursor& cur) {
             }
         }
         if (cur.gap > 0) {
-            cur.out = write_blanks(s.converter, cur.out, cur.gap);
+            cur.out = write_blanks(s.converter.output, cur.out, cur.gap);
             cur.gap = 0;
         }
         return Next::character;
@@ -278,12 +240,12 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
                    const bool final) {
     const Setting s{c,       *c.table,     c.table->kinds[c.align ? 1 : 0], end, final,
                     c.align, c.punct_align};
-    unsigned char* const hand_at = c.out_hand_at;
+    unsigned char* const hand_at = c.output.hand_at;
     const bool scan = c.use_block_scan;
     const unsigned char* scan_from = p;  // the block kernel is tried again from here
     std::ptrdiff_t stretch = min_stretch;
 
-    Cursor cur{p, c.out, c.column_gap};
+    Cursor cur{p, c.output.out, c.column_gap};
     bool pending = c.blank_pending;  // a run of blanks is held back
 
     for (;;) {
@@ -293,7 +255,7 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
             if (next == Next::hold) goto cut;
             pending = false;
         }
-        if (cur.out > hand_at) cur.out = hand_over(c, cur.out, false);
+        if (cur.out > hand_at) cur.out = hand_over(c.output, cur.out, false);
         const std::ptrdiff_t left = end - cur.p;
 
         // Plain text goes by blocks through the kernel.
@@ -351,28 +313,12 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
 
 cut:
     // The character at cur.p needs bytes beyond this chunk.
-    c.held_count = static_cast<int>(end - cur.p);
-    std::memcpy(c.held, cur.p, static_cast<std::size_t>(c.held_count));
+    hold_rest(c, cur.p, end);
 
 done:
-    c.out = cur.out;
+    c.output.out = cur.out;
     c.column_gap = cur.gap;
     c.blank_pending = pending;
-}
-
-// Finishes the held character with the bytes that follow it, one byte at a time: no character
-// needs more than one byte beyond what is held to be decided.
-std::span<const unsigned char> finish_held(Converter& c, std::span<const unsigned char> chunk) {
-    while (c.held_count > 0 && !chunk.empty()) {
-        unsigned char joined[3];
-        std::size_t count = static_cast<std::size_t>(c.held_count);
-        std::memcpy(joined, c.held, count);
-        joined[count++] = chunk.front();
-        chunk = chunk.subspan(1);
-        c.held_count = 0;
-        convert_bytes(c, joined, joined + count, false);
-    }
-    return chunk;
 }
 
 }  // namespace
@@ -386,20 +332,11 @@ void prepare_conversion(bool wide_paren) {
 
 void converter_start(Converter& c, const ConvertSettings& settings, std::span<unsigned char> block,
                      ConvertSink sink) {
-    c.column_gap = 0;
-    c.blank_pending = false;
-    c.held_count = 0;
-    c.align = settings.align;
-    c.punct_align = settings.punct_align;
+    start_stream(c, settings, block, sink);
     c.table = &char_tables[settings.wide_paren];
     c.scan = &plain_scans[settings.wide_paren];
     c.blocks = &block_tables[settings.wide_paren];
     converter_use_simd(c, detected_simd_path());
-    c.out_begin = block.data();
-    c.out = block.data();
-    c.block_size = block.size() - converter_output_slack;
-    c.out_hand_at = c.out_begin + c.block_size;
-    c.sink = sink;
 }
 
 void converter_use_simd(Converter& c, SimdPath path) {
@@ -409,24 +346,13 @@ void converter_use_simd(Converter& c, SimdPath path) {
 }
 
 void converter_feed(Converter& c, std::span<const unsigned char> chunk) {
-    chunk = finish_held(c, chunk);
-    if (!chunk.empty()) convert_bytes(c, chunk.data(), chunk.data() + chunk.size(), false);
+    feed_stream(c, chunk, convert_bytes);
 }
 
 void converter_flush(Converter& c) {
-    c.out = hand_over(c, c.out, true);
+    c.output.out = hand_over(c.output, c.output.out, true);
 }
 
 void converter_finish(Converter& c) {
-    if (c.held_count > 0) {
-        unsigned char held[2];
-        std::size_t count = static_cast<std::size_t>(c.held_count);
-        std::memcpy(held, c.held, count);
-        c.held_count = 0;
-        convert_bytes(c, held, held + count, true);
-    }
-    // A run still pending at the end of the input is dropped.
-    c.blank_pending = false;
-    c.column_gap = 0;
-    converter_flush(c);
+    finish_stream(c, convert_bytes);
 }

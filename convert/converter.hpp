@@ -41,6 +41,15 @@ struct ConvertSink {
 // The output block needs this many bytes beyond the point at which it is handed over.
 inline constexpr std::size_t converter_output_slack = 4096;
 
+// A converter's output block and where it goes (convert/converter_parts.hpp works it).
+struct ConvertOutput {
+    unsigned char* begin;    // start of the block
+    unsigned char* out;      // next byte to write
+    unsigned char* hand_at;  // once out passes this, a block is handed to the sink
+    std::size_t block_size;  // bytes handed over at a time
+    ConvertSink sink;
+};
+
 struct Converter {
     // State of the stream; only the difference of the two columns matters, so plain text
     // leaves it alone.
@@ -59,12 +68,7 @@ struct Converter {
     const PlainScan* scan;      // the block kernel's view of it
     const BlockTables* blocks;  // the block converter's view of it
 
-    // The output block and where it goes.
-    unsigned char* out_begin;    // start of the block
-    unsigned char* out;          // next byte to write
-    unsigned char* out_hand_at;  // once out passes this, a block is handed to the sink
-    std::size_t block_size;      // bytes handed over at a time
-    ConvertSink sink;
+    ConvertOutput output;  // the output block and where it goes
 };
 
 // Starts a stream: fresh state, the given settings, output into block (whose last

@@ -9,6 +9,7 @@
 
 #include "base/utf8.hpp"
 #include "convert/block_convert.hpp"
+#include "convert/converter_parts.hpp"
 #include "convert/unicode_tables.hpp"
 #include "convert/utf8_rules.hpp"
 
@@ -17,30 +18,6 @@
 // widths come from the width table through utf8_rules.
 
 namespace {
-
-// Hands the sink whole blocks (all of the output when everything is set) and moves what is
-// left to the start of the block. Returns the new write position.
-unsigned char* hand_over(Utf8Converter& c, unsigned char* out, bool everything) {
-    std::size_t used = static_cast<std::size_t>(out - c.out_begin);
-    std::size_t count = everything ? used : used - used % c.block_size;
-    if (count == 0) return out;
-    c.sink.write(c.sink.context, c.out_begin, count);
-    std::memmove(c.out_begin, c.out_begin + count, used - count);
-    return c.out_begin + (used - count);
-}
-
-// Writes count blanks, handing blocks over as they fill up: a run may be of any length.
-unsigned char* write_blanks(Utf8Converter& c, unsigned char* out, std::int64_t count) {
-    unsigned char* const block_end = c.out_hand_at + converter_output_slack;
-    while (count > 0) {
-        auto room = std::min<std::int64_t>(count, block_end - out);
-        std::memset(out, ' ', static_cast<std::size_t>(room));
-        out += room;
-        count -= room;
-        if (out > c.out_hand_at) out = hand_over(c, out, false);
-    }
-    return out;
-}
 
 unsigned char* write_text(unsigned char* out, const Utf8Text& text) {
     std::memcpy(out, text.bytes, sizeof text.bytes);
@@ -197,7 +174,7 @@ Next continue_run(const Setting& s, Cursor& cur) {
             }
         }
         if (cur.gap > 0) {
-            cur.out = write_blanks(s.converter, cur.out, cur.gap);
+            cur.out = write_blanks(s.converter.output, cur.out, cur.gap);
             cur.gap = 0;
         }
         return Next::character;
@@ -339,8 +316,8 @@ bool holds_run(const unsigned char* p) {
 void convert_bytes(Utf8Converter& c, const unsigned char* p, const unsigned char* const end,
                    const bool final) {
     const Setting s{c, end, final, c.align, c.punct_align};
-    unsigned char* const hand_at = c.out_hand_at;
-    Cursor cur{p, c.out, c.column_gap};
+    unsigned char* const hand_at = c.output.hand_at;
+    Cursor cur{p, c.output.out, c.column_gap};
     bool pending = c.blank_pending;
     // The block scan is tried again right after a character that stopped it when it got at
     // least a block far; otherwise the text is dense with work and the scan waits for a
@@ -355,7 +332,7 @@ void convert_bytes(Utf8Converter& c, const unsigned char* p, const unsigned char
             if (next == Next::hold) goto cut;
             pending = false;
         }
-        if (cur.out > hand_at) cur.out = hand_over(c, cur.out, false);
+        if (cur.out > hand_at) cur.out = hand_over(c.output, cur.out, false);
         if (c.use_block_scan && cur.p >= scan_from && end - cur.p >= scan_window) {
             const unsigned char* from = cur.p;
             scan_plain(s, cur, hand_at);
@@ -388,46 +365,21 @@ void convert_bytes(Utf8Converter& c, const unsigned char* p, const unsigned char
     }
 
 cut:
-    c.held_count = static_cast<int>(end - cur.p);
-    std::memcpy(c.held, cur.p, static_cast<std::size_t>(c.held_count));
+    hold_rest(c, cur.p, end);
 
 done:
-    c.out = cur.out;
+    c.output.out = cur.out;
     c.column_gap = cur.gap;
     c.blank_pending = pending;
-}
-
-// Finishes the held bytes with those that follow, one byte at a time: each byte either decides
-// what is held or adds to it, and nothing holds more than a kana and most of a mark.
-std::span<const unsigned char> finish_held(Utf8Converter& c, std::span<const unsigned char> chunk) {
-    while (c.held_count > 0 && !chunk.empty()) {
-        unsigned char joined[sizeof c.held + 1];
-        std::size_t count = static_cast<std::size_t>(c.held_count);
-        std::memcpy(joined, c.held, count);
-        joined[count++] = chunk.front();
-        chunk = chunk.subspan(1);
-        c.held_count = 0;
-        convert_bytes(c, joined, joined + count, false);
-    }
-    return chunk;
 }
 
 }  // namespace
 
 void converter_start(Utf8Converter& c, const ConvertSettings& settings,
                      std::span<unsigned char> block, ConvertSink sink) {
-    c.column_gap = 0;
-    c.blank_pending = false;
-    c.held_count = 0;
-    c.align = settings.align;
-    c.punct_align = settings.punct_align;
+    start_stream(c, settings, block, sink);
     c.rules = &utf8_rules[settings.wide_paren];
     converter_use_simd(c, detected_simd_path());
-    c.out_begin = block.data();
-    c.out = block.data();
-    c.block_size = block.size() - converter_output_slack;
-    c.out_hand_at = c.out_begin + c.block_size;
-    c.sink = sink;
 }
 
 void converter_use_simd(Utf8Converter& c, SimdPath path) {
@@ -435,23 +387,13 @@ void converter_use_simd(Utf8Converter& c, SimdPath path) {
 }
 
 void converter_feed(Utf8Converter& c, std::span<const unsigned char> chunk) {
-    chunk = finish_held(c, chunk);
-    if (!chunk.empty()) convert_bytes(c, chunk.data(), chunk.data() + chunk.size(), false);
+    feed_stream(c, chunk, convert_bytes);
 }
 
 void converter_flush(Utf8Converter& c) {
-    c.out = hand_over(c, c.out, true);
+    c.output.out = hand_over(c.output, c.output.out, true);
 }
 
 void converter_finish(Utf8Converter& c) {
-    if (c.held_count > 0) {
-        unsigned char held[sizeof c.held];
-        std::size_t count = static_cast<std::size_t>(c.held_count);
-        std::memcpy(held, c.held, count);
-        c.held_count = 0;
-        convert_bytes(c, held, held + count, true);
-    }
-    c.blank_pending = false;
-    c.column_gap = 0;
-    converter_flush(c);
+    finish_stream(c, convert_bytes);
 }

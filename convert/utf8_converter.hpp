@@ -25,11 +25,7 @@ struct Utf8Converter {
     bool use_block_scan;     // copy stretches that need no work a block at a time
     const Utf8Rules* rules;  // the rules for settings.wide_paren
 
-    unsigned char* out_begin;    // start of the output block
-    unsigned char* out;          // next byte to write
-    unsigned char* out_hand_at;  // once out passes this, a block is handed to the sink
-    std::size_t block_size;      // bytes handed over at a time
-    ConvertSink sink;
+    ConvertOutput output;  // the output block and where it goes
 };
 
 // The same four calls as for the Shift-JIS converter. Starts a stream: fresh state, the given
