@@ -74,9 +74,8 @@ void feed_stream(StreamConverter& c, std::span<const unsigned char> chunk,
 // The input has ended: converts what is held, drops a pending run of blanks and hands all the
 // output to the sink.
 template <typename StreamConverter>
-void finish_stream(StreamConverter& c,
-                   void (*convert)(StreamConverter&, const unsigned char*, const unsigned char*,
-                                   bool)) {
+void finish_stream(StreamConverter& c, void (*convert)(StreamConverter&, const unsigned char*,
+                                                       const unsigned char*, bool)) {
     if (c.held_count > 0) {
         unsigned char held[sizeof c.held];
         std::size_t count = static_cast<std::size_t>(c.held_count);

@@ -22,31 +22,11 @@
 #include "convert/block_convert.hpp"
 #include "convert/convert_stream.hpp"
 #include "convert/converter.hpp"
-#include "convert/rule_index.hpp"
-#include "convert/rule_table.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "tests/models/reference_converter.hpp"
 
 namespace {
 
-// Sets the parenthesis rows as the driver does and prepares the converter's tables for them;
-// they are derived again only when the rows change.
-void use_parentheses(bool wide_paren) {
-    static const bool index_built = (build_rule_index(), true);
-    static int prepared_wide = -1;
-    (void)index_built;
-    if (prepared_wide == static_cast<int>(wide_paren)) return;
-    restore_rule_table();
-    if (!wide_paren) narrow_parentheses();
-    prepare_conversion(wide_paren);
-    prepared_wide = wide_paren;
-}
-
-void append_output(void* context, const unsigned char* bytes, std::size_t count) {
-    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), count);
-}
-
-constexpr std::size_t output_blocks[8] = {1, 2, 3, 17, 64, 1000, 4096, 65536};
 constexpr SimdPath simd_paths[4] = {SimdPath::avx512, SimdPath::scalar, SimdPath::avx2,
                                     SimdPath::avx512};
 

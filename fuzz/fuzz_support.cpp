@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "convert/converter.hpp"
+#include "convert/rule_index.hpp"
+#include "convert/rule_table.hpp"
+
 std::string shown(std::string_view bytes) {
     std::string text;
     for (unsigned char c : bytes) {
@@ -30,4 +34,19 @@ void property_failed(const char* what, std::string_view expected, std::string_vi
         std::fprintf(stderr, "    first difference at byte %zu\n", at);
     }
     std::abort();
+}
+
+void use_parentheses(bool wide_paren) {
+    static const bool index_built = (build_rule_index(), true);
+    static int prepared_wide = -1;
+    (void)index_built;
+    if (prepared_wide == static_cast<int>(wide_paren)) return;
+    restore_rule_table();
+    if (!wide_paren) narrow_parentheses();
+    prepare_conversion(wide_paren);
+    prepared_wide = wide_paren;
+}
+
+void append_output(void* context, const unsigned char* bytes, std::size_t count) {
+    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), count);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What the fuzz targets share: reporting a broken property, and reading the fuzzer's bytes as
-// a small header of choices followed by the payload.
+// What the fuzz targets share: reporting a broken property, reading the fuzzer's bytes as a
+// small header of choices followed by the payload, and the converter targets' setup.
 #pragma once
 
 #include <cstddef>
@@ -33,3 +33,13 @@ struct FuzzInput {
     }
     std::string_view rest() const { return {reinterpret_cast<const char*>(data), size}; }
 };
+
+// Sets the parenthesis rows as the driver does and prepares the converters' tables for them;
+// they are derived again only when the rows change.
+void use_parentheses(bool wide_paren);
+
+// A converter sink that appends to the std::string at context.
+void append_output(void* context, const unsigned char* bytes, std::size_t count);
+
+// The output block sizes the converter targets choose among.
+inline constexpr std::size_t output_blocks[8] = {1, 2, 3, 17, 64, 1000, 4096, 65536};

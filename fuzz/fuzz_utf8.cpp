@@ -24,33 +24,12 @@
 
 #include "base/bytes.hpp"
 #include "convert/converter.hpp"
-#include "convert/rule_index.hpp"
-#include "convert/rule_table.hpp"
 #include "convert/unicode_tables.hpp"
 #include "convert/utf8_converter.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "tests/models/reference_utf8_converter.hpp"
 
 namespace {
-
-// Sets the parenthesis rows as the driver does and prepares the converters' tables for them;
-// they are derived again only when the rows change.
-void use_parentheses(bool wide_paren) {
-    static const bool index_built = (build_rule_index(), true);
-    static int prepared_wide = -1;
-    (void)index_built;
-    if (prepared_wide == static_cast<int>(wide_paren)) return;
-    restore_rule_table();
-    if (!wide_paren) narrow_parentheses();
-    prepare_conversion(wide_paren);
-    prepared_wide = wide_paren;
-}
-
-void append_output(void* context, const unsigned char* bytes, std::size_t count) {
-    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), count);
-}
-
-constexpr std::size_t output_blocks[8] = {1, 2, 3, 17, 64, 1000, 4096, 65536};
 
 // glibc's UTF-8 form of code page 932 text.
 std::optional<std::string> cp932_to_utf8(std::string_view text) {

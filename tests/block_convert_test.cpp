@@ -59,7 +59,8 @@ std::string convert_taking_turns(std::string_view input, SimdPath path, const Bl
     const auto* const end = p + input.size();
     while (p < end) {
         if (converter.held_count == 0 && rng() % 2 == 0) {
-            BlockCursor cursor{p, converter.output.out, converter.column_gap, converter.blank_pending};
+            BlockCursor cursor{p, converter.output.out, converter.column_gap,
+                               converter.blank_pending};
             const unsigned char* stop = p + static_cast<std::ptrdiff_t>(rng() % 1000);
             BlockResult r =
                 convert_blocks(path, tables, cursor, end, stop, converter.output.hand_at, settings);

@@ -6,6 +6,7 @@
 
 #include "base/bytes.hpp"
 #include "convert/rule_index.hpp"
+#include "tests/models/reference_columns.hpp"
 
 namespace {
 
@@ -75,61 +76,48 @@ class Reference {
         return true;
     }
 
-    void start_run() {
-        blank_pending = true;
-        blank_start = out_column;
-    }
-
-    void end_blank_run() {
-        blank_pending = false;
-        for (std::int64_t n = in_column - blank_start; n > 0; --n) {
-            out_ += ' ';
-            ++out_column;
-        }
-    }
-
     void write_text(const RuleText& text) {
         out_ += text.text;
-        out_column += text.width;
+        col_.out_column += text.width;
     }
 
     void plain_case(const Char& c) {
         if (align_ && c.first == ' ' && !c.has_second) {
-            if (!blank_pending) start_run();
-            ++in_column;
+            if (!col_.blank_pending) col_.start_run();
+            ++col_.in_column;
             return;
         }
         if (c.first == '\n' && !c.has_second) {
-            in_column = 0;
-            out_column = 0;
-            blank_pending = false;
-        } else if (blank_pending) {
-            end_blank_run();
+            col_.in_column = 0;
+            col_.out_column = 0;
+            col_.blank_pending = false;
+        } else if (col_.blank_pending) {
+            col_.end_blank_run(out_);
         }
         if (c.crlf) out_ += '\r';
         out_ += static_cast<char>(c.first);
-        ++in_column;
-        ++out_column;
+        ++col_.in_column;
+        ++col_.out_column;
         if (c.has_second) {
             out_ += static_cast<char>(c.second);
-            ++in_column;
-            ++out_column;
+            ++col_.in_column;
+            ++col_.out_column;
         }
-        if (punct_align_ && c.has_second && is_stop_or_comma(c.first, c.second)) start_run();
+        if (punct_align_ && c.has_second && is_stop_or_comma(c.first, c.second)) col_.start_run();
     }
 
     void kana_case(const WidthRule& rule) {
-        if (blank_pending) end_blank_run();
-        in_column += rule.source.width;
+        if (col_.blank_pending) col_.end_blank_run(out_);
+        col_.in_column += rule.source.width;
         Char next;
         if (read_char(next)) lookahead = next;
         if (rule.voiced.text != nullptr && lookahead && is_voiced_mark(*lookahead)) {
-            ++in_column;
+            ++col_.in_column;
             write_text(rule.voiced);
             lookahead.reset();
         } else if (rule.semi_voiced.text != nullptr && lookahead &&
                    is_semi_voiced_mark(*lookahead)) {
-            ++in_column;
+            ++col_.in_column;
             write_text(rule.semi_voiced);
             lookahead.reset();
         } else {
@@ -140,17 +128,17 @@ class Reference {
     void rule_case(const WidthRule& rule) {
         const char* text = rule.replacement.text;
         if (align_ && text[0] == ' ' && text[1] == ' ') {
-            if (!blank_pending) start_run();
-            in_column += rule.source.width;
+            if (!col_.blank_pending) col_.start_run();
+            col_.in_column += rule.source.width;
             return;
         }
-        if (blank_pending) end_blank_run();
-        in_column += rule.source.width;
+        if (col_.blank_pending) col_.end_blank_run(out_);
+        col_.in_column += rule.source.width;
         write_text(rule.replacement);
         if (punct_align_ && text[0] != '\0' &&
             is_stop_or_comma(static_cast<unsigned char>(text[0]),
                              static_cast<unsigned char>(text[1])))
-            start_run();
+            col_.start_run();
     }
 
     std::string_view input_;
@@ -160,10 +148,7 @@ class Reference {
     std::string out_;
 
     // The state of one call.
-    std::int64_t in_column = 0;     // display columns of input taken on the current line
-    std::int64_t out_column = 0;    // display columns written on the current line
-    bool blank_pending = false;     // a run of blanks has been read and not written yet
-    std::int64_t blank_start = 0;   // the output column at which the pending run began
+    ReferenceColumns col_;
     std::optional<Char> lookahead;  // the character read ahead behind a kana with voiced forms
 };
 

@@ -8,6 +8,7 @@
 #include "base/bytes.hpp"
 #include "convert/rule_table.hpp"
 #include "convert/unicode_tables.hpp"
+#include "tests/models/reference_columns.hpp"
 
 namespace {
 
@@ -185,54 +186,41 @@ class Reference {
 
     int width(const Char& c) const { return c.code ? code_point_width(*c.code) : 1; }
 
-    void start_run() {
-        blank_pending = true;
-        blank_start = out_column;
-    }
-
-    void end_blank_run() {
-        blank_pending = false;
-        for (std::int64_t n = in_column - blank_start; n > 0; --n) {
-            out_ += ' ';
-            ++out_column;
-        }
-    }
-
     void write_text(const Text& text) {
         for (char32_t c : text.codes) out_ += encode(c);
-        out_column += width_of(text);
+        col_.out_column += width_of(text);
     }
 
     void plain_case(const Char& c) {
         if (align_ && c.code == U' ') {
-            if (!blank_pending) start_run();
-            ++in_column;
+            if (!col_.blank_pending) col_.start_run();
+            ++col_.in_column;
             return;
         }
         if (c.code == U'\n') {
-            in_column = 0;
-            out_column = 0;
-            blank_pending = false;
-        } else if (blank_pending) {
-            end_blank_run();
+            col_.in_column = 0;
+            col_.out_column = 0;
+            col_.blank_pending = false;
+        } else if (col_.blank_pending) {
+            col_.end_blank_run(out_);
         }
         out_ += c.bytes;
-        in_column += c.crlf ? 1 : width(c);
-        out_column += c.crlf ? 1 : width(c);
-        if (punct_align_ && c.code && is_stop_or_comma(*c.code)) start_run();
+        col_.in_column += c.crlf ? 1 : width(c);
+        col_.out_column += c.crlf ? 1 : width(c);
+        if (punct_align_ && c.code && is_stop_or_comma(*c.code)) col_.start_run();
     }
 
     void kana_case(const Rule& rule) {
-        if (blank_pending) end_blank_run();
-        in_column += code_point_width(rule.source);
+        if (col_.blank_pending) col_.end_blank_run(out_);
+        col_.in_column += code_point_width(rule.source);
         Char next;
         if (read_char(next)) lookahead = next;
         if (rule.voiced.present && lookahead && lookahead->code == U'\uFF9E') {
-            in_column += width(*lookahead);
+            col_.in_column += width(*lookahead);
             write_text(rule.voiced);
             lookahead.reset();
         } else if (rule.semi_voiced.present && lookahead && lookahead->code == U'\uFF9F') {
-            in_column += width(*lookahead);
+            col_.in_column += width(*lookahead);
             write_text(rule.semi_voiced);
             lookahead.reset();
         } else {
@@ -243,14 +231,14 @@ class Reference {
     void rule_case(const Rule& rule) {
         const std::vector<char32_t>& text = rule.replacement.codes;
         if (align_ && text.size() >= 2 && text[0] == U' ' && text[1] == U' ') {
-            if (!blank_pending) start_run();
-            in_column += code_point_width(rule.source);
+            if (!col_.blank_pending) col_.start_run();
+            col_.in_column += code_point_width(rule.source);
             return;
         }
-        if (blank_pending) end_blank_run();
-        in_column += code_point_width(rule.source);
+        if (col_.blank_pending) col_.end_blank_run(out_);
+        col_.in_column += code_point_width(rule.source);
         write_text(rule.replacement);
-        if (punct_align_ && !text.empty() && is_stop_or_comma(text[0])) start_run();
+        if (punct_align_ && !text.empty() && is_stop_or_comma(text[0])) col_.start_run();
     }
 
     std::string_view input_;
@@ -260,10 +248,7 @@ class Reference {
     std::vector<Rule> rules_;
     std::string out_;
 
-    std::int64_t in_column = 0;     // display columns of input taken on the current line
-    std::int64_t out_column = 0;    // display columns written on the current line
-    bool blank_pending = false;     // a run of blanks has been read and not written yet
-    std::int64_t blank_start = 0;   // the output column at which the pending run began
+    ReferenceColumns col_;
     std::optional<Char> lookahead;  // the character read ahead behind a kana with voiced forms
 };
 
