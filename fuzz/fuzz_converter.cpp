@@ -36,11 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput input{data, size};
     const std::uint8_t choices = input.take_byte();
     const std::uint8_t chunking = input.take_byte();
-    std::vector<std::size_t> chunk_sizes;
-    for (int i = 0; i < (chunking & 7); ++i) {
-        const std::uint8_t chunk = input.take_byte();
-        chunk_sizes.push_back(chunk == 0 ? 256 : chunk);
-    }
+    const std::vector<std::size_t> chunk_sizes = take_chunk_sizes(input, chunking);
     const std::string_view text = input.rest();
     const bool align = (choices & 1) != 0;
     const bool punct_align = (choices & 2) != 0;
@@ -53,16 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     converter_start(converter, {align, punct_align, wide_paren}, block, {append_output, &output});
     converter_use_simd(converter, simd_paths[(chunking >> 3) & 3]);
     if ((choices & 8) != 0) converter.use_block_scan = false;
-    std::size_t fed = 0;
-    for (std::size_t turn = 0; fed < text.size(); ++turn) {
-        std::size_t count = text.size() - fed;
-        if (!chunk_sizes.empty()) count = std::min(count, chunk_sizes[turn % chunk_sizes.size()]);
-        auto chunk = std::make_unique<unsigned char[]>(count);
-        text.copy(reinterpret_cast<char*>(chunk.get()), count, fed);
-        converter_feed(converter, std::span<const unsigned char>(chunk.get(), count));
+    feed_in_chunks(text, chunk_sizes, [&](std::span<const unsigned char> chunk) {
+        converter_feed(converter, chunk);
         if ((choices & 16) != 0) converter_flush(converter);
-        fed += count;
-    }
+    });
     converter_finish(converter);
 
     const std::string expected = reference_convert(text, align, punct_align);

@@ -50,3 +50,12 @@ void use_parentheses(bool wide_paren) {
 void append_output(void* context, const unsigned char* bytes, std::size_t count) {
     static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), count);
 }
+
+std::vector<std::size_t> take_chunk_sizes(FuzzInput& input, std::uint8_t chunking) {
+    std::vector<std::size_t> chunk_sizes;
+    for (int i = 0; i < (chunking & 7); ++i) {
+        const std::uint8_t chunk = input.take_byte();
+        chunk_sizes.push_back(chunk == 0 ? 256 : chunk);
+    }
+    return chunk_sizes;
+}

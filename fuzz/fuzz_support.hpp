@@ -3,10 +3,14 @@
 // small header of choices followed by the payload, and the converter targets' setup.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Bytes as text for a report: printable ASCII as it stands, everything else as \xNN.
 std::string shown(std::string_view bytes);
@@ -43,3 +47,22 @@ void append_output(void* context, const unsigned char* bytes, std::size_t count)
 
 // The output block sizes the converter targets choose among.
 inline constexpr std::size_t output_blocks[8] = {1, 2, 3, 17, 64, 1000, 4096, 65536};
+
+// The chunk sizes of a converter target: the low three bits of chunking say how many bytes
+// follow in the input, each a size (0 stands for 256).
+std::vector<std::size_t> take_chunk_sizes(FuzzInput& input, std::uint8_t chunking);
+
+// Calls feed with text in chunks of the sizes in turn (in one piece when there are none), each
+// in a heap buffer of exactly its size, so that a read past a chunk is caught.
+template <typename Feed>
+void feed_in_chunks(std::string_view text, const std::vector<std::size_t>& chunk_sizes, Feed feed) {
+    std::size_t fed = 0;
+    for (std::size_t turn = 0; fed < text.size(); ++turn) {
+        std::size_t count = text.size() - fed;
+        if (!chunk_sizes.empty()) count = std::min(count, chunk_sizes[turn % chunk_sizes.size()]);
+        auto chunk = std::make_unique<unsigned char[]>(count);
+        text.copy(reinterpret_cast<char*>(chunk.get()), count, fed);
+        feed(std::span<const unsigned char>(chunk.get(), count));
+        fed += count;
+    }
+}

@@ -70,16 +70,10 @@ std::string run_chunked(std::string_view text, const std::vector<std::size_t>& c
                         bool flush_each, Start start, Feed feed, Flush flush, Finish finish) {
     std::string output;
     start(output);
-    std::size_t fed = 0;
-    for (std::size_t turn = 0; fed < text.size(); ++turn) {
-        std::size_t count = text.size() - fed;
-        if (!chunk_sizes.empty()) count = std::min(count, chunk_sizes[turn % chunk_sizes.size()]);
-        auto chunk = std::make_unique<unsigned char[]>(count);
-        text.copy(reinterpret_cast<char*>(chunk.get()), count, fed);
-        feed(std::span<const unsigned char>(chunk.get(), count));
+    feed_in_chunks(text, chunk_sizes, [&](std::span<const unsigned char> chunk) {
+        feed(chunk);
         if (flush_each) flush();
-        fed += count;
-    }
+    });
     finish();
     return output;
 }
@@ -90,11 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput input{data, size};
     const std::uint8_t choices = input.take_byte();
     const std::uint8_t chunking = input.take_byte();
-    std::vector<std::size_t> chunk_sizes;
-    for (int i = 0; i < (chunking & 7); ++i) {
-        const std::uint8_t chunk = input.take_byte();
-        chunk_sizes.push_back(chunk == 0 ? 256 : chunk);
-    }
+    const std::vector<std::size_t> chunk_sizes = take_chunk_sizes(input, chunking);
     const bool align = (choices & 1) != 0;
     const bool punct_align = (choices & 2) != 0;
     const bool wide_paren = (choices & 4) != 0;
