@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -62,7 +63,11 @@ void set_nonblocking(int fd) {
         rlimit limit{*setup.address_space, *setup.address_space};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     }
-    alarm(setup.time_limit);  // kept across execve
+    // A short limit is there to catch a program that loops; under a launcher the start of the
+    // emulated host alone can take seconds on a loaded machine, so it gets the default.
+    const unsigned limit =
+        program_launcher.empty() ? setup.time_limit : std::max(setup.time_limit, 120u);
+    alarm(limit);  // kept across execve
     execve(program_launcher.empty() ? setup.program.c_str() : program_launcher.c_str(), argv, envp);
     _exit(127);
 }
