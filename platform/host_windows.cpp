@@ -447,13 +447,13 @@ SearchRecord::~SearchRecord() {
     end_search(*this);
 }
 
-const char* find_first(char* spec, std::size_t directory_length, unsigned mask,
+const char* find_first(char* search_path, std::size_t directory_length, unsigned mask,
                        SearchRecord& record) {
     end_search(record);
     record.mask = mask;
     record.failure = SearchFailure::none;
     std::wstring pattern;
-    if (!widen_name(std::string_view(spec, directory_length), pattern)) return nullptr;
+    if (!widen_name(std::string_view(search_path, directory_length), pattern)) return nullptr;
     pattern += L'*';
     auto* search = new Search{};
     search->handle = FindFirstFileW(pattern.c_str(), &search->found);

@@ -119,14 +119,14 @@ class WindowsTree : public ::testing::Test {
         CloseHandle(file);
     }
 
-    // The length of the directory part of spec, as the walker finds it: up to its last "\",
+    // The length of the directory part of search_path, as the walker finds it: up to its last "\",
     // "/" or drive ":", neither byte of a double-byte character counting (0x5C is the second
     // byte of many).
-    static std::size_t directory_part(const char* spec) {
+    static std::size_t directory_part(const char* search_path) {
         std::size_t end = 0;
-        for (std::size_t i = 0; spec[i] != '\0';) {
-            const auto c = static_cast<unsigned char>(spec[i]);
-            if (is_sjis_lead(c) && spec[i + 1] != '\0') {
+        for (std::size_t i = 0; search_path[i] != '\0';) {
+            const auto c = static_cast<unsigned char>(search_path[i]);
+            if (is_sjis_lead(c) && search_path[i + 1] != '\0') {
                 i += 2;
                 continue;
             }
@@ -137,11 +137,11 @@ class WindowsTree : public ::testing::Test {
     }
 
     // The names a search reports, in its order, and which of them are directories.
-    static std::vector<std::string> listing(const char* spec, unsigned mask) {
-        std::string copy = spec;
+    static std::vector<std::string> listing(const char* search_path, unsigned mask) {
+        std::string copy = search_path;
         std::vector<std::string> names;
         SearchRecord record;
-        for (const char* name = find_first(copy.data(), directory_part(spec), mask, record);
+        for (const char* name = find_first(copy.data(), directory_part(search_path), mask, record);
              name != nullptr; name = find_next(record)) {
             std::string entry = name;
             if (entry == "." || entry == "..") continue;
@@ -149,7 +149,7 @@ class WindowsTree : public ::testing::Test {
             names.push_back(entry);
         }
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(copy, spec) << "the search spec is restored";
+        EXPECT_EQ(copy, search_path) << "the search search_path is restored";
         return names;
     }
 

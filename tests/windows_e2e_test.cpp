@@ -53,24 +53,24 @@ std::vector<std::string> environment_with(const std::vector<std::string>& extra)
 RunResult run_windows(const std::string& program, std::vector<std::string> words,
                       std::string input = {}, std::string cwd = {},
                       std::vector<std::string> env = {}) {
-    RunSetup spec;
-    spec.program = wine_run;
-    spec.argv = {wine_run, program};
-    for (auto& word : words) spec.argv.push_back(std::move(word));
-    spec.input = std::move(input);
-    spec.close_stdin = spec.input.empty();
-    spec.cwd = std::move(cwd);
-    if (!env.empty()) spec.env = environment_with(env);
-    return run_program(spec);
+    RunSetup run;
+    run.program = wine_run;
+    run.argv = {wine_run, program};
+    for (auto& word : words) run.argv.push_back(std::move(word));
+    run.input = std::move(input);
+    run.close_stdin = run.input.empty();
+    run.cwd = std::move(cwd);
+    if (!env.empty()) run.env = environment_with(env);
+    return run_program(run);
 }
 
 RunResult run_linux(std::vector<std::string> words, std::string input = {}) {
-    RunSetup spec;
-    spec.argv = {COLFIT_BINARY};
-    for (auto& word : words) spec.argv.push_back(std::move(word));
-    spec.input = std::move(input);
-    spec.close_stdin = spec.input.empty();
-    return run_program(spec);
+    RunSetup run;
+    run.argv = {COLFIT_BINARY};
+    for (auto& word : words) run.argv.push_back(std::move(word));
+    run.input = std::move(input);
+    run.close_stdin = run.input.empty();
+    return run_program(run);
 }
 
 std::string all_bytes() {
@@ -136,13 +136,13 @@ TEST(WindowsSameBytes, ShippedSamplesFromFiles) {
 // terminal that Wine's console writes to, in UTF-8), never as raw 932 bytes.
 TEST(WindowsConsole, OutputIsShownAsCharacters) {
     if (!std::filesystem::exists("/usr/bin/script")) GTEST_SKIP() << "no script(1)";
-    RunSetup spec;
-    spec.program = "/usr/bin/script";
-    spec.argv = {spec.program, "-qec", wine_run + " " + windows_program + " examples/report.sjis",
-                 "/dev/null"};
-    spec.cwd = COLFIT_SOURCE_DIR;
-    spec.close_stdin = true;
-    const RunResult run = run_program(spec);
+    RunSetup run;
+    run.program = "/usr/bin/script";
+    run.argv = {run.program, "-qec", wine_run + " " + windows_program + " examples/report.sjis",
+                "/dev/null"};
+    run.cwd = COLFIT_SOURCE_DIR;
+    run.close_stdin = true;
+    const RunResult run = run_program(run);
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string product_code = "\xe5\x95\x86\xe5\x93\x81\xe3\x82\xb3\xe3\x83\xbc\xe3\x83\x89";
     EXPECT_NE(run.out.find(product_code), std::string::npos) << show_bytes(run.out.substr(0, 200));
