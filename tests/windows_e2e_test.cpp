@@ -53,24 +53,25 @@ std::vector<std::string> environment_with(const std::vector<std::string>& extra)
 RunResult run_windows(const std::string& program, std::vector<std::string> words,
                       std::string input = {}, std::string cwd = {},
                       std::vector<std::string> env = {}) {
-    RunSetup run;
-    run.program = wine_run;
-    run.argv = {wine_run, program};
-    for (auto& word : words) run.argv.push_back(std::move(word));
-    run.input = std::move(input);
-    run.close_stdin = run.input.empty();
-    run.cwd = std::move(cwd);
-    if (!env.empty()) run.env = environment_with(env);
-    return run_program(run);
+    RunSetup setup;
+    setup.program = wine_run;
+    setup.emulated = true;
+    setup.argv = {wine_run, program};
+    for (auto& word : words) setup.argv.push_back(std::move(word));
+    setup.input = std::move(input);
+    setup.close_stdin = setup.input.empty();
+    setup.cwd = std::move(cwd);
+    if (!env.empty()) setup.env = environment_with(env);
+    return run_program(setup);
 }
 
 RunResult run_linux(std::vector<std::string> words, std::string input = {}) {
-    RunSetup run;
-    run.argv = {COLFIT_BINARY};
-    for (auto& word : words) run.argv.push_back(std::move(word));
-    run.input = std::move(input);
-    run.close_stdin = run.input.empty();
-    return run_program(run);
+    RunSetup setup;
+    setup.argv = {COLFIT_BINARY};
+    for (auto& word : words) setup.argv.push_back(std::move(word));
+    setup.input = std::move(input);
+    setup.close_stdin = setup.input.empty();
+    return run_program(setup);
 }
 
 std::string all_bytes() {
@@ -136,13 +137,13 @@ TEST(WindowsSameBytes, ShippedSamplesFromFiles) {
 // terminal that Wine's console writes to, in UTF-8), never as raw 932 bytes.
 TEST(WindowsConsole, OutputIsShownAsCharacters) {
     if (!std::filesystem::exists("/usr/bin/script")) GTEST_SKIP() << "no script(1)";
-    RunSetup run;
-    run.program = "/usr/bin/script";
-    run.argv = {run.program, "-qec", wine_run + " " + windows_program + " examples/report.sjis",
-                "/dev/null"};
-    run.cwd = COLFIT_SOURCE_DIR;
-    run.close_stdin = true;
-    const RunResult run = run_program(run);
+    RunSetup setup;
+    setup.program = "/usr/bin/script";
+    setup.argv = {setup.program, "-qec", wine_run + " " + windows_program + " examples/report.sjis",
+                  "/dev/null"};
+    setup.cwd = COLFIT_SOURCE_DIR;
+    setup.close_stdin = true;
+    const RunResult run = run_program(setup);
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string product_code = "\xe5\x95\x86\xe5\x93\x81\xe3\x82\xb3\xe3\x83\xbc\xe3\x83\x89";
     EXPECT_NE(run.out.find(product_code), std::string::npos) << show_bytes(run.out.substr(0, 200));

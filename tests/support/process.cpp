@@ -92,7 +92,9 @@ int wait_for_exit(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-RunResult run_program(const RunSetup& setup) {
+namespace {
+
+RunResult run_once(const RunSetup& setup) {
     // A child that ends before reading all of its input must not take the test down; the
     // child sets its own SIGPIPE action.
     signal(SIGPIPE, SIG_IGN);
@@ -201,6 +203,22 @@ RunResult run_program(const RunSetup& setup) {
     }
     if (in_fd >= 0) close(in_fd);
     result.status = wait_for_exit(pid);
+    return result;
+}
+
+}  // namespace
+
+RunResult run_program(const RunSetup& setup) {
+    RunResult result = run_once(setup);
+    // Wine now and then ends a program at its start with status 1 and nothing written (seen on
+    // a loaded machine, once in some hundreds of starts). colfit never ends with status 1
+    // without a message, so such a run is the emulator's and is started again.
+    const bool repeatable = (setup.emulated || !program_launcher.empty()) && !setup.produce &&
+                            !setup.consume && setup.stdout_path.empty();
+    for (int again = 0;
+         again < 2 && repeatable && result.status == 1 && result.out.empty() && result.err.empty();
+         ++again)
+        result = run_once(setup);
     return result;
 }
 

@@ -36,6 +36,7 @@ struct RunSetup {
     bool stdout_append = false;  // that file opened for appending (O_APPEND), not truncated
     std::string stdin_path;      // non-empty: standard input comes from this path
     bool close_stdin = false;    // run with standard input at end of file at once
+    bool emulated = false;       // the program is started by Wine (also so under the launcher)
 
     // Conditions of the fault tests.
     std::optional<std::size_t> address_space;  // RLIMIT_AS for the program, in bytes
