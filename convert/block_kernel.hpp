@@ -119,18 +119,42 @@ inline unsigned emitted_below(const BlockPlan& plan, unsigned p) {
 // Blanks a run end writes at most in a block; more leave the run to the stream converter.
 inline constexpr std::int64_t block_blanks = 64;
 
-// The gap base (see write_block) after the last line end of line_ends, if there is one.
-inline std::int64_t after_line_end(std::uint64_t line_ends, std::uint64_t emit_one,
-                                   std::uint64_t emit_two, std::int64_t base) {
-    const unsigned q = 63 - static_cast<unsigned>(__builtin_clzll(line_ends | 1));
-    const std::int64_t reset = static_cast<std::int64_t>(emitted_below(emit_one, emit_two, q)) - q;
-    return line_ends != 0 ? reset : base;
+// The bytes of mask below bit p, for p up to 64, in one instruction where the processor has it
+// (the block converters run only where it does).
+inline std::uint64_t below_fast(std::uint64_t mask, std::uint64_t p) {
+#if defined(__x86_64__)
+    std::uint64_t kept;
+    asm("bzhi %2, %1, %0" : "=r"(kept) : "r"(mask), "r"(p));
+    return kept;
+#else
+    return p >= 64 ? mask : below(mask, static_cast<unsigned>(p));
+#endif
+}
+
+// Output bytes minus input bytes of the block below p.
+inline std::int64_t lag_below(std::uint64_t emit_one, std::uint64_t emit_two, std::uint64_t p) {
+    return __builtin_popcountll(below_fast(emit_one, p)) +
+           __builtin_popcountll(below_fast(emit_two, p)) - static_cast<std::int64_t>(p);
+}
+
+// Chooses a when pick is all ones and b when it is zero. The empty asm keeps the compiler from
+// turning the choice back into a branch: whether a line ended before a run end cannot be
+// predicted.
+inline std::int64_t choose(std::int64_t pick, std::int64_t a, std::int64_t b) {
+    asm("" : "+r"(pick));
+    return (a & pick) | (b & ~pick);
 }
 
 // Writes the output of a block (total bytes) with the blanks of its run ends, and moves gap to
 // the end of the block. copy(to, from) writes 64 bytes of the block's output from byte from on,
 // blanks(to) 64 blanks. Returns 64, or the byte of a run end that needs more than block_blanks
 // blanks: the output then stands before that character and gap is the run's.
+//
+// With lag(p) = (output bytes below p) - p, the gap before the character at p is level +
+// (p - output bytes below p) where level starts as the gap at the block's start, becomes
+// lag(q) at a line end q, and after a run end at p with count blanks is level - count. Since
+// count = max(0, level - lag(p)), a run end just takes level = min(level, lag(p)), and writes
+// the difference as blanks.
 template <typename Copy, typename Blanks>
 [[gnu::always_inline]] inline unsigned write_block(unsigned total, const BlockPlan& plan,
                                                    unsigned char*& out_ref, std::int64_t& gap,
@@ -138,22 +162,24 @@ template <typename Copy, typename Blanks>
     // Kept in registers: the bytes written through out could alias out_ref and gap.
     unsigned char* out = out_ref;
     const std::uint64_t emit_one = plan.emit_one, emit_two = plan.emit_two;
-    const std::uint64_t line_ends = plan.line_ends;
-    unsigned written = 0;  // output bytes of the block already out
-    unsigned from = 0;     // the byte after the last run end
-    // base + p - (output bytes below p) is the gap before the character at p on the line of
-    // the last line end taken into account. A line end at q starts the gap again from
-    // nothing: base becomes (output bytes below q) - q. Line ends are looked at only where a
-    // run ends and at the end of the block, without branches, since neither the sign of the
-    // gap nor where lines end can be predicted.
-    std::int64_t base = gap;
+    std::uint64_t line_ends = plan.line_ends;  // those not yet taken into account
+    unsigned written = 0;                      // output bytes of the block already out
+    std::int64_t level = gap;
+    // A line end before p sets the level from the last of them, without a branch.
+    const auto take_line_ends = [&](std::uint64_t p) {
+        const std::uint64_t ended = below_fast(line_ends, p);
+        line_ends ^= ended;
+        const std::uint64_t q = 63 - static_cast<std::uint64_t>(__builtin_clzll(ended | 1));
+        level =
+            choose(-static_cast<std::int64_t>(ended != 0), lag_below(emit_one, emit_two, q), level);
+    };
     for (std::uint64_t events = plan.run_ends; events != 0; events &= events - 1) {
-        const unsigned p = static_cast<unsigned>(__builtin_ctzll(events));
-        base = after_line_end(below(line_ends, p) & ~below(~std::uint64_t{0}, from), emit_one,
-                              emit_two, base);
-        const unsigned k = emitted_below(emit_one, emit_two, p);
-        const std::int64_t before = base + p - k;
-        const std::int64_t count = before & ~(before >> 63);
+        const std::uint64_t p = static_cast<std::uint64_t>(__builtin_ctzll(events));
+        take_line_ends(p);
+        const std::int64_t lag = lag_below(emit_one, emit_two, p);
+        const unsigned k = static_cast<unsigned>(lag + static_cast<std::int64_t>(p));
+        const std::int64_t lower = lag < level ? lag : level;
+        const std::int64_t count = level - lower;
         // The piece before the run end, then its blanks.
         copy(out, written);
         if (k - written > 64) copy(out + 64, written + 64);
@@ -161,19 +187,18 @@ template <typename Copy, typename Blanks>
         written = k;
         if (count > block_blanks) {
             out_ref = out;
-            gap = before;
-            return p;
+            gap = level - lag;
+            return static_cast<unsigned>(p);
         }
         blanks(out);
         out += count;
-        base -= count;
-        from = p;
+        level = lower;
     }
     copy(out, written);
     copy(out + 64, written + 64);
     out_ref = out + (total - written);
-    base = after_line_end(line_ends & ~below(~std::uint64_t{0}, from), emit_one, emit_two, base);
-    gap = base + 64 - total;
+    take_line_ends(64);
+    gap = level + 64 - total;
     return 64;
 }
 
