@@ -370,24 +370,14 @@ COLFIT_AVX2 BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCurs
                                             const unsigned char* in_stop,
                                             const unsigned char* out_limit,
                                             const ConvertSettings& settings) {
-    switch (tables.pair_rows) {
-        case 1:
-            return convert<1>(tables, cursor, in_end, in_stop, out_limit, settings);
-        case 2:
-            return convert<2>(tables, cursor, in_end, in_stop, out_limit, settings);
-        case 3:
-            return convert<3>(tables, cursor, in_end, in_stop, out_limit, settings);
-        case 4:
-            return convert<4>(tables, cursor, in_end, in_stop, out_limit, settings);
-        case 5:
-            return convert<5>(tables, cursor, in_end, in_stop, out_limit, settings);
-        case 6:
-            return convert<6>(tables, cursor, in_end, in_stop, out_limit, settings);
-        case 7:
-            return convert<7>(tables, cursor, in_end, in_stop, out_limit, settings);
-        default:
-            return convert<8>(tables, cursor, in_end, in_stop, out_limit, settings);
-    }
+    // One converter for each number of rows of the double-byte table.
+    using Convert =
+        BlockResult (*)(const BlockTables&, BlockCursor, const unsigned char*, const unsigned char*,
+                        const unsigned char*, const ConvertSettings&);
+    static constexpr Convert by_rows[] = {convert<1>, convert<2>, convert<3>, convert<4>,
+                                          convert<5>, convert<6>, convert<7>, convert<8>};
+    const int rows = tables.pair_rows < 1 ? 1 : tables.pair_rows > 8 ? 8 : tables.pair_rows;
+    return by_rows[rows - 1](tables, cursor, in_end, in_stop, out_limit, settings);
 }
 
 #else

@@ -15,9 +15,16 @@ inline constexpr unsigned char two_byte_pair = 0xFF;
 inline constexpr unsigned char voiced_mark = 0xDE;
 inline constexpr unsigned char semi_voiced_mark = 0xDF;
 
-// The bytes of the block below bit p.
-inline std::uint64_t below(std::uint64_t mask, unsigned p) {
-    return mask & ((std::uint64_t{1} << p) - 1);
+// The bytes of mask below bit p, for p up to 64: one instruction, which every processor that
+// runs the block converters has.
+inline std::uint64_t below(std::uint64_t mask, std::uint64_t p) {
+#if defined(__x86_64__)
+    std::uint64_t kept;
+    asm("bzhi %2, %1, %0" : "=r"(kept) : "r"(mask), "r"(p));
+    return kept;
+#else
+    return p >= 64 ? mask : mask & ((std::uint64_t{1} << p) - 1);
+#endif
 }
 
 // The lead bytes that begin a character, given the lead bytes of a block that begins with a
@@ -107,7 +114,7 @@ inline BlockPlan plan_block(const BlockChars& c, BlockCarry& carry,
 }
 
 // Output bytes the candidates of the bytes below p write.
-inline unsigned emitted_below(std::uint64_t emit_one, std::uint64_t emit_two, unsigned p) {
+inline unsigned emitted_below(std::uint64_t emit_one, std::uint64_t emit_two, std::uint64_t p) {
     return static_cast<unsigned>(__builtin_popcountll(below(emit_one, p)) +
                                  __builtin_popcountll(below(emit_two, p)));
 }
@@ -119,22 +126,10 @@ inline unsigned emitted_below(const BlockPlan& plan, unsigned p) {
 // Blanks a run end writes at most in a block; more leave the run to the stream converter.
 inline constexpr std::int64_t block_blanks = 64;
 
-// The bytes of mask below bit p, for p up to 64, in one instruction where the processor has it
-// (the block converters run only where it does).
-inline std::uint64_t below_fast(std::uint64_t mask, std::uint64_t p) {
-#if defined(__x86_64__)
-    std::uint64_t kept;
-    asm("bzhi %2, %1, %0" : "=r"(kept) : "r"(mask), "r"(p));
-    return kept;
-#else
-    return p >= 64 ? mask : below(mask, static_cast<unsigned>(p));
-#endif
-}
-
 // Output bytes minus input bytes of the block below p.
 inline std::int64_t lag_below(std::uint64_t emit_one, std::uint64_t emit_two, std::uint64_t p) {
-    return __builtin_popcountll(below_fast(emit_one, p)) +
-           __builtin_popcountll(below_fast(emit_two, p)) - static_cast<std::int64_t>(p);
+    return static_cast<std::int64_t>(emitted_below(emit_one, emit_two, p)) -
+           static_cast<std::int64_t>(p);
 }
 
 // Chooses a when pick is all ones and b when it is zero. The empty asm keeps the compiler from
@@ -167,7 +162,7 @@ template <typename Copy, typename Blanks>
     std::int64_t level = gap;
     // A line end before p sets the level from the last of them, without a branch.
     const auto take_line_ends = [&](std::uint64_t p) {
-        const std::uint64_t ended = below_fast(line_ends, p);
+        const std::uint64_t ended = below(line_ends, p);
         line_ends ^= ended;
         const std::uint64_t q = 63 - static_cast<std::uint64_t>(__builtin_clzll(ended | 1));
         level =
