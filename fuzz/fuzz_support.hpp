@@ -12,9 +12,6 @@
 #include <string_view>
 #include <vector>
 
-// Bytes as text for a report: printable ASCII as it stands, everything else as \xNN.
-std::string shown(std::string_view bytes);
-
 // Writes what broke, with both sides shown, and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void property_failed(const char* what, std::string_view expected,
                                   std::string_view actual);

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/show_bytes.hpp"
+
 // The command that programs under test are run through: empty for a program of this host. A
 // Windows build runs through its build tree's wine-run, which is handed the program and the
 // words after argv[0] (argv[0] itself does not reach a program under Wine).
@@ -73,9 +75,6 @@ std::vector<std::string> environment_with_xargs(const char* value);
 
 // Runs the built colfit with the given words after argv[0] (which is the binary's path).
 RunResult run_colfit(std::vector<std::string> words, std::string input = {});
-
-// A printable rendering of bytes for failure messages: ASCII as is, others as \xNN.
-std::string show_bytes(std::string_view bytes);
 
 // Whether COLFIT_HEAVY (set, and not "0") asks for the heavy sizes of the fault tests.
 bool heavy_sizes();

@@ -3,7 +3,7 @@
 // that the tests built for Windows have it too.
 #include <cstdio>
 
-#include "tests/support/process.hpp"
+#include "tests/support/show_bytes.hpp"
 
 std::string show_bytes(std::string_view bytes) {
     std::string shown;
