@@ -73,8 +73,12 @@ struct BlockCursor {
 // Input bytes a block needs at hand: 64 and the byte after them.
 inline constexpr std::ptrdiff_t block_window = 65;
 
-// Output bytes a call may write beyond out_limit.
-inline constexpr std::size_t block_output_reach = 512;
+// Blocks converted before any of them is written out.
+inline constexpr unsigned block_group = 8;
+
+// Output bytes a call may write beyond out_limit: a group of blocks, each of which writes at
+// most 128 bytes and 128 blanks, and a piece of 128 bytes written beyond the last.
+inline constexpr std::size_t block_output_reach = block_group * 256 + 128;
 
 // How a call ended.
 enum class BlockEnd : std::uint8_t {

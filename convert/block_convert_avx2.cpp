@@ -217,16 +217,15 @@ struct Patch {
 
 // A block converted and packed, waiting to be written.
 struct Packed {
-    BlockPlan plan;
-    unsigned total;           // its output bytes
+    StagedBlock block;
+    bool may_end;             // it may be the last before the plain-text kernel
     const unsigned char* in;  // its input
     BlockCarry carry;         // what it hands to the next block
 };
 
 struct StagedCopy {
-    const unsigned char* staged;
-    COLFIT_AVX2 void operator()(unsigned char* to, unsigned from) const {
-        const auto* source = reinterpret_cast<const __m256i*>(staged + from);
+    COLFIT_AVX2 void operator()(unsigned char* to, const unsigned char* from) const {
+        const auto* source = reinterpret_cast<const __m256i*>(from);
         auto* target = reinterpret_cast<__m256i*>(to);
         _mm256_storeu_si256(target, _mm256_loadu_si256(source));
         _mm256_storeu_si256(target + 1, _mm256_loadu_si256(source + 1));
@@ -249,11 +248,11 @@ COLFIT_AVX2 inline std::optional<BlockResult> write_waiting(const Packed& waitin
                                                             const unsigned char* out_limit) {
     unsigned char* const out_before = out;
     const unsigned stopped =
-        write_block(waiting.total, waiting.plan, out, gap, StagedCopy{staged}, BlankFill{});
+        write_block(waiting.block, staged, out, gap, StagedCopy{}, BlankFill{});
     if (stopped < 64)
         return BlockResult{{waiting.in + stopped, out, gap, true}, BlockEnd::long_run};
     BlockEnd end;
-    if (copied_unchanged(waiting.plan, out - out_before, gap, waiting.carry)) {
+    if (waiting.may_end && copied_unchanged(out - out_before, gap)) {
         end = BlockEnd::plain;
     } else if (out_limit != nullptr && out > out_limit) {
         end = BlockEnd::output;
@@ -330,10 +329,11 @@ COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
 
         const BlockPlan plan = plan_block(c, carry, settings);
         unsigned char* const area = staged[filling];
-        unsigned char* staged_end = pack_half(h0, static_cast<std::uint32_t>(plan.emit_one),
-                                              static_cast<std::uint32_t>(plan.emit_two), area);
-        staged_end = pack_half(h1, static_cast<std::uint32_t>(plan.emit_one >> 32),
-                               static_cast<std::uint32_t>(plan.emit_two >> 32), staged_end);
+        unsigned char* const staged_half =
+            pack_half(h0, static_cast<std::uint32_t>(plan.emit_one),
+                      static_cast<std::uint32_t>(plan.emit_two), area);
+        pack_half(h1, static_cast<std::uint32_t>(plan.emit_one >> 32),
+                  static_cast<std::uint32_t>(plan.emit_two >> 32), staged_half);
         for (unsigned n = 0; n < patch_count; ++n) {
             const Patch& patch = patches[n];
             if (((plan.emit_one >> patch.p) & 1) == 0) continue;  // held in a run
@@ -351,7 +351,10 @@ COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
             const auto done = write_waiting(waiting, staged[filling ^ 1], out, gap, out_limit);
             if (done) return *done;
         }
-        waiting = {plan, static_cast<unsigned>(staged_end - area), at, carry};
+        waiting = {{plan.emit_one, plan.emit_two, plan.run_ends, plan.line_ends},
+                   may_end_blocks(plan, carry),
+                   at,
+                   carry};
         have_waiting = true;
         filling ^= 1;
     }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The block converter with AVX-512 (VBMI for the table lookups, VBMI2 for the compress): one
 // block of 64 bytes in one register, its rules looked up 64 or 128 entries at a time, and the
-// bytes it writes gathered by one compress per half.
+// bytes it writes gathered by one compress per half into a staging area. A group of blocks is
+// converted before any is written out, so that the conversion runs without a branch it cannot
+// predict, and the run ends of the group are taken one block after the other.
 #include "convert/block_convert.hpp"
 #include "convert/block_kernel.hpp"
 
@@ -20,7 +22,7 @@ struct Tables512 {
     __m512i pair_first_low[2], pair_first_high[2], pair_second_low[2], pair_second_high[2];
     __m512i single_base, trail_base, lead_a, lead_b;
     __m512i interleave_low, interleave_high;  // c0[i], c1[i] for i in 0..31 and 32..63
-    __m512i iota, blanks;                     // 0, 1, ... 63; 64 blanks
+    __m512i blanks;
 };
 
 COLFIT_AVX512 inline __m512i load(const unsigned char* at) {
@@ -56,8 +58,6 @@ COLFIT_AVX512 Tables512 load_tables(const BlockTables& t) {
     }
     v.interleave_low = load(low);
     v.interleave_high = load(high);
-    for (int i = 0; i < 64; ++i) low[i] = static_cast<unsigned char>(i);
-    v.iota = load(low);
     v.blanks = bytes(' ');
     return v;
 }
@@ -72,12 +72,9 @@ COLFIT_AVX512 inline __mmask64 in_range(__m512i x, unsigned char low, unsigned c
     return _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, bytes(low)), bytes(high - low));
 }
 
-// Writes 64 bytes of a block's output, held in two registers, from a given byte on.
-struct PieceCopy {
-    __m512i low, high, iota;
-    COLFIT_AVX512 void operator()(unsigned char* to, unsigned from) const {
-        const __m512i index = _mm512_add_epi8(iota, _mm512_set1_epi8(static_cast<char>(from)));
-        _mm512_storeu_si512(to, _mm512_permutex2var_epi8(low, index, high));
+struct StagedCopy {
+    COLFIT_AVX512 void operator()(unsigned char* to, const unsigned char* from) const {
+        _mm512_storeu_si512(to, _mm512_loadu_si512(from));
     }
 };
 
@@ -85,6 +82,91 @@ struct BlankFill {
     __m512i blanks;
     COLFIT_AVX512 void operator()(unsigned char* to) const { _mm512_storeu_si512(to, blanks); }
 };
+
+// Converts the block at in and stages its output at staged, which it moves past it.
+[[gnu::always_inline]] COLFIT_AVX512 inline BlockPlan convert_block(const Tables512& t,
+                                                                    const unsigned char* in,
+                                                                    BlockCarry& carry,
+                                                                    const ConvertSettings& settings,
+                                                                    unsigned char*& staged) {
+    const __m512i x = load(in);
+    const __m512i next = load(in + 1);
+    const __mmask64 lead_class = in_range(x, 0x81, 0x9F) | in_range(x, 0xE0, 0xFC);
+    const CharStarts cs = char_starts(lead_class, carry);
+    const __mmask64 singles = cs.starts & ~cs.leads;
+
+    // One-byte characters with rules, and the kana that take the mark after them.
+    const __m512i single_index = _mm512_sub_epi8(x, t.single_base);
+    const __mmask64 in_window = _mm512_mask_cmple_epu8_mask(singles, single_index, bytes(63));
+    const __m512i s_first = lookup64(single_index, t.single_first);
+    __m512i s_second = lookup64(single_index, t.single_second);
+    const __mmask64 single_rules = _mm512_mask_test_epi8_mask(in_window, s_first, s_first);
+    const __m512i voiced_add = lookup64(single_index, t.voiced_add);
+    const __m512i semi_add = lookup64(single_index, t.semi_voiced_add);
+    const __mmask64 kana = _mm512_mask_test_epi8_mask(
+        single_rules, _mm512_or_si512(voiced_add, semi_add), _mm512_set1_epi8(-1));
+    const __mmask64 voiced = _mm512_mask_cmpeq_epi8_mask(
+        _mm512_mask_test_epi8_mask(kana, voiced_add, voiced_add), next, bytes(voiced_mark));
+    const __mmask64 semi_voiced = _mm512_mask_cmpeq_epi8_mask(
+        _mm512_mask_test_epi8_mask(kana, semi_add, semi_add), next, bytes(semi_voiced_mark));
+    s_second = _mm512_mask_add_epi8(s_second, voiced, s_second, voiced_add);
+    s_second = _mm512_mask_add_epi8(s_second, semi_voiced, s_second, semi_add);
+
+    // Double-byte characters with rules.
+    const __m512i trail_index = _mm512_sub_epi8(next, t.trail_base);
+    const __mmask64 pair_window = _mm512_mask_cmple_epu8_mask(cs.leads, trail_index, bytes(127));
+    const __mmask64 lead_b = _mm512_mask_cmpeq_epi8_mask(pair_window, x, t.lead_b);
+    const __mmask64 lead_ab = _mm512_mask_cmpeq_epi8_mask(pair_window, x, t.lead_a) | lead_b;
+    const __m512i p_first = _mm512_mask_blend_epi8(
+        lead_b, _mm512_permutex2var_epi8(t.pair_first_low[0], trail_index, t.pair_first_high[0]),
+        _mm512_permutex2var_epi8(t.pair_first_low[1], trail_index, t.pair_first_high[1]));
+    const __m512i p_second = _mm512_mask_blend_epi8(
+        lead_b, _mm512_permutex2var_epi8(t.pair_second_low[0], trail_index, t.pair_second_high[0]),
+        _mm512_permutex2var_epi8(t.pair_second_low[1], trail_index, t.pair_second_high[1]));
+    const __mmask64 pair_rules = _mm512_mask_test_epi8_mask(lead_ab, p_first, p_first);
+
+    // Two candidate bytes for every byte: its own and nothing, or its rule's text.
+    const __mmask64 rules = single_rules | pair_rules;
+    const __m512i first = _mm512_mask_blend_epi8(
+        pair_rules, _mm512_mask_blend_epi8(single_rules, x, s_first), p_first);
+    const __m512i second =
+        _mm512_mask_blend_epi8(pair_rules, _mm512_maskz_mov_epi8(single_rules, s_second), p_second);
+
+    BlockChars c;
+    c.leads = cs.leads;
+    c.starts = cs.starts;
+    c.rules = rules;
+    c.pair_rules = pair_rules;
+    c.marked = voiced | semi_voiced;
+    c.two = _mm512_mask_test_epi8_mask(rules, second, second);
+    c.blank = _mm512_mask_cmpeq_epi8_mask(singles, x, bytes(' '));
+    c.blank_like = _mm512_mask_cmpeq_epi8_mask(
+        _mm512_mask_cmpeq_epi8_mask(pair_rules, p_first, bytes(' ')), p_second, bytes(' '));
+    // The full stop and comma, copied or written for a rule.
+    const __m512i written_second = _mm512_mask_blend_epi8(rules, next, second);
+    c.stop = _mm512_mask_cmpeq_epi8_mask(cs.starts & ~kana, first, bytes(0x81)) &
+             in_range(written_second, 0x41, 0x42);
+    c.line_end = _mm512_mask_cmpeq_epi8_mask(cs.starts, x, bytes('\n'));
+    c.cr_lf = _mm512_mask_cmpeq_epi8_mask(_mm512_mask_cmpeq_epi8_mask(cs.starts, x, bytes('\r')),
+                                          next, bytes('\n'));
+    const BlockPlan plan = plan_block(c, carry, settings);
+
+    // The chosen candidates in order, each half compressed and stored after the one
+    // before.
+    const std::uint64_t one = plan.emit_one, two = plan.emit_two;
+    constexpr std::uint64_t evens = 0x5555555555555555ULL;
+    const std::uint64_t low_mask = _pdep_u64(one, evens) | _pdep_u64(two, ~evens);
+    const std::uint64_t high_mask = _pdep_u64(one >> 32, evens) | _pdep_u64(two >> 32, ~evens);
+    _mm512_storeu_si512(staged,
+                        _mm512_maskz_compress_epi8(
+                            low_mask, _mm512_permutex2var_epi8(first, t.interleave_low, second)));
+    staged += __builtin_popcountll(low_mask);
+    _mm512_storeu_si512(staged,
+                        _mm512_maskz_compress_epi8(
+                            high_mask, _mm512_permutex2var_epi8(first, t.interleave_high, second)));
+    staged += __builtin_popcountll(high_mask);
+    return plan;
+}
 
 }  // namespace
 
@@ -101,103 +183,35 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
     BlockCarry carry{0, 0, 0, 0, cursor.blank_pending ? 1u : 0u};
     BlockEnd end = BlockEnd::input;
 
-    while (in_end - in >= block_window && in < in_stop) {
+    // A group of blocks is converted to the staging area, then written out.
+    alignas(64) unsigned char staged[block_group * 128 + 256];
+    StagedBlock blocks[block_group];
+    for (;;) {
         if (out > out_limit) {
             end = BlockEnd::output;
             break;
         }
-        const __m512i x = load(in);
-        const __m512i next = load(in + 1);
-        const __mmask64 lead_class = in_range(x, 0x81, 0x9F) | in_range(x, 0xE0, 0xFC);
-        const CharStarts cs = char_starts(lead_class, carry);
-        const __mmask64 singles = cs.starts & ~cs.leads;
-
-        // One-byte characters with rules, and the kana that take the mark after them.
-        const __m512i single_index = _mm512_sub_epi8(x, t.single_base);
-        const __mmask64 in_window = _mm512_mask_cmple_epu8_mask(singles, single_index, bytes(63));
-        const __m512i s_first = lookup64(single_index, t.single_first);
-        __m512i s_second = lookup64(single_index, t.single_second);
-        const __mmask64 single_rules = _mm512_mask_test_epi8_mask(in_window, s_first, s_first);
-        const __m512i voiced_add = lookup64(single_index, t.voiced_add);
-        const __m512i semi_add = lookup64(single_index, t.semi_voiced_add);
-        const __mmask64 kana = _mm512_mask_test_epi8_mask(
-            single_rules, _mm512_or_si512(voiced_add, semi_add), _mm512_set1_epi8(-1));
-        const __mmask64 voiced = _mm512_mask_cmpeq_epi8_mask(
-            _mm512_mask_test_epi8_mask(kana, voiced_add, voiced_add), next, bytes(voiced_mark));
-        const __mmask64 semi_voiced = _mm512_mask_cmpeq_epi8_mask(
-            _mm512_mask_test_epi8_mask(kana, semi_add, semi_add), next, bytes(semi_voiced_mark));
-        s_second = _mm512_mask_add_epi8(s_second, voiced, s_second, voiced_add);
-        s_second = _mm512_mask_add_epi8(s_second, semi_voiced, s_second, semi_add);
-
-        // Double-byte characters with rules.
-        const __m512i trail_index = _mm512_sub_epi8(next, t.trail_base);
-        const __mmask64 pair_window =
-            _mm512_mask_cmple_epu8_mask(cs.leads, trail_index, bytes(127));
-        const __mmask64 lead_b = _mm512_mask_cmpeq_epi8_mask(pair_window, x, t.lead_b);
-        const __mmask64 lead_ab = _mm512_mask_cmpeq_epi8_mask(pair_window, x, t.lead_a) | lead_b;
-        const __m512i p_first = _mm512_mask_blend_epi8(
-            lead_b,
-            _mm512_permutex2var_epi8(t.pair_first_low[0], trail_index, t.pair_first_high[0]),
-            _mm512_permutex2var_epi8(t.pair_first_low[1], trail_index, t.pair_first_high[1]));
-        const __m512i p_second = _mm512_mask_blend_epi8(
-            lead_b,
-            _mm512_permutex2var_epi8(t.pair_second_low[0], trail_index, t.pair_second_high[0]),
-            _mm512_permutex2var_epi8(t.pair_second_low[1], trail_index, t.pair_second_high[1]));
-        const __mmask64 pair_rules = _mm512_mask_test_epi8_mask(lead_ab, p_first, p_first);
-
-        // Two candidate bytes for every byte: its own and nothing, or its rule's text.
-        const __mmask64 rules = single_rules | pair_rules;
-        const __m512i first = _mm512_mask_blend_epi8(
-            pair_rules, _mm512_mask_blend_epi8(single_rules, x, s_first), p_first);
-        const __m512i second = _mm512_mask_blend_epi8(
-            pair_rules, _mm512_maskz_mov_epi8(single_rules, s_second), p_second);
-
-        BlockChars c;
-        c.leads = cs.leads;
-        c.starts = cs.starts;
-        c.rules = rules;
-        c.pair_rules = pair_rules;
-        c.marked = voiced | semi_voiced;
-        c.two = _mm512_mask_test_epi8_mask(rules, second, second);
-        c.blank = _mm512_mask_cmpeq_epi8_mask(singles, x, bytes(' '));
-        c.blank_like = _mm512_mask_cmpeq_epi8_mask(
-            _mm512_mask_cmpeq_epi8_mask(pair_rules, p_first, bytes(' ')), p_second, bytes(' '));
-        // The full stop and comma, copied or written for a rule.
-        const __m512i written_second = _mm512_mask_blend_epi8(rules, next, second);
-        c.stop = _mm512_mask_cmpeq_epi8_mask(cs.starts & ~kana, first, bytes(0x81)) &
-                 in_range(written_second, 0x41, 0x42);
-        c.line_end = _mm512_mask_cmpeq_epi8_mask(cs.starts, x, bytes('\n'));
-        c.cr_lf = _mm512_mask_cmpeq_epi8_mask(
-            _mm512_mask_cmpeq_epi8_mask(cs.starts, x, bytes('\r')), next, bytes('\n'));
-        const BlockPlan plan = plan_block(c, carry, settings);
-
-        // The chosen candidates in order: each half compressed, then the block's output as
-        // two registers, bytes 0-63 and 64-127.
-        const std::uint64_t one = plan.emit_one, two = plan.emit_two;
-        constexpr std::uint64_t evens = 0x5555555555555555ULL;
-        const std::uint64_t low_mask = _pdep_u64(one, evens) | _pdep_u64(two, ~evens);
-        const std::uint64_t high_mask = _pdep_u64(one >> 32, evens) | _pdep_u64(two >> 32, ~evens);
-        const __m512i low = _mm512_maskz_compress_epi8(
-            low_mask, _mm512_permutex2var_epi8(first, t.interleave_low, second));
-        const __m512i high = _mm512_maskz_compress_epi8(
-            high_mask, _mm512_permutex2var_epi8(first, t.interleave_high, second));
-        const unsigned low_count = static_cast<unsigned>(__builtin_popcountll(low_mask));
-        const unsigned total = low_count + static_cast<unsigned>(__builtin_popcountll(high_mask));
-        const __m512i shift =
-            _mm512_sub_epi8(t.iota, _mm512_set1_epi8(static_cast<char>(low_count)));
-        const __m512i output_low = _mm512_mask_blend_epi8(
-            low_count < 64 ? ~__mmask64{0} << low_count : 0, low, lookup64(shift, high));
-        const __m512i output_high = lookup64(_mm512_add_epi8(shift, bytes(64)), high);
-        const PieceCopy copy{output_low, output_high, t.iota};
-        const BlankFill blanks{t.blanks};
-
-        unsigned char* const out_before = out;
-        const unsigned stopped = write_block(total, plan, out, gap, copy, blanks);
-        if (stopped < 64) {
-            return {{in + stopped, out, gap, true}, BlockEnd::long_run};
+        const unsigned char* const group_in = in;
+        unsigned char* staged_end = staged;
+        unsigned count = 0;
+        bool may_end = false;
+        while (count < block_group && in_end - in >= block_window && in < in_stop) {
+            const BlockPlan plan = convert_block(t, in, carry, settings, staged_end);
+            blocks[count++] = {plan.emit_one, plan.emit_two, plan.run_ends, plan.line_ends};
+            in += 64;
+            if (may_end_blocks(plan, carry)) {
+                may_end = true;
+                break;
+            }
         }
-        in += 64;
-        if (copied_unchanged(plan, out - out_before, gap, carry)) {
+        if (count == 0) break;
+
+        const StagedEnd written =
+            write_blocks(blocks, count, staged, out, gap, StagedCopy{}, BlankFill{t.blanks});
+        if (written.stopped < 64 * count) {
+            return {{group_in + written.stopped, out, gap, true}, BlockEnd::long_run};
+        }
+        if (may_end && copied_unchanged(out - written.last_out, gap)) {
             end = BlockEnd::plain;
             break;
         }

@@ -140,25 +140,38 @@ inline std::int64_t choose(std::int64_t pick, std::int64_t a, std::int64_t b) {
     return (a & pick) | (b & ~pick);
 }
 
-// Writes the output of a block (total bytes) with the blanks of its run ends, and moves gap to
-// the end of the block. copy(to, from) writes 64 bytes of the block's output from byte from on,
-// blanks(to) 64 blanks. Returns 64, or the byte of a run end that needs more than block_blanks
-// blanks: the output then stands before that character and gap is the run's.
+// A converted block whose output waits in a staging area: what its bytes write and where its
+// events are.
+struct StagedBlock {
+    std::uint64_t emit_one, emit_two, run_ends, line_ends;
+};
+
+// Output bytes of a staged block.
+inline unsigned staged_bytes(const StagedBlock& block) {
+    return emitted_below(block.emit_one, block.emit_two, 64);
+}
+
+// Writes the output of a staged block, which stands in staged, with the blanks of its run ends,
+// and moves gap to the end of the block. copy(to, from) writes 64 bytes from from, blanks(to) 64
+// blanks; both may write up to 128 bytes beyond the output. Returns 64, or the byte of a run
+// end that needs more than block_blanks blanks: the output then stands before that character
+// and gap is the run's.
 //
 // With lag(p) = (output bytes below p) - p, the gap before the character at p is level +
-// (p - output bytes below p) where level starts as the gap at the block's start, becomes
-// lag(q) at a line end q, and after a run end at p with count blanks is level - count. Since
-// count = max(0, level - lag(p)), a run end just takes level = min(level, lag(p)), and writes
-// the difference as blanks.
+// (p - output bytes below p), where level starts as the gap at the block's start, becomes
+// lag(q) at a line end q, and after a run end at p with n blanks is level - n. Since
+// n = max(0, level - lag(p)), a run end just takes level = min(level, lag(p)), and writes the
+// difference as blanks.
 template <typename Copy, typename Blanks>
-[[gnu::always_inline]] inline unsigned write_block(unsigned total, const BlockPlan& plan,
+[[gnu::always_inline]] inline unsigned write_block(const StagedBlock& block,
+                                                   const unsigned char* staged,
                                                    unsigned char*& out_ref, std::int64_t& gap,
                                                    const Copy& copy, const Blanks& blanks) {
     // Kept in registers: the bytes written through out could alias out_ref and gap.
     unsigned char* out = out_ref;
-    const std::uint64_t emit_one = plan.emit_one, emit_two = plan.emit_two;
-    std::uint64_t line_ends = plan.line_ends;  // those not yet taken into account
-    unsigned written = 0;                      // output bytes of the block already out
+    const std::uint64_t emit_one = block.emit_one, emit_two = block.emit_two;
+    std::uint64_t line_ends = block.line_ends;  // those not yet taken into account
+    const unsigned char* from = staged;         // the next staged byte not yet out
     std::int64_t level = gap;
     // A line end before p sets the level from the last of them, without a branch.
     const auto take_line_ends = [&](std::uint64_t p) {
@@ -168,18 +181,18 @@ template <typename Copy, typename Blanks>
         level =
             choose(-static_cast<std::int64_t>(ended != 0), lag_below(emit_one, emit_two, q), level);
     };
-    for (std::uint64_t events = plan.run_ends; events != 0; events &= events - 1) {
+    for (std::uint64_t events = block.run_ends; events != 0; events &= events - 1) {
         const std::uint64_t p = static_cast<std::uint64_t>(__builtin_ctzll(events));
         take_line_ends(p);
         const std::int64_t lag = lag_below(emit_one, emit_two, p);
-        const unsigned k = static_cast<unsigned>(lag + static_cast<std::int64_t>(p));
+        const unsigned char* const to = staged + (lag + static_cast<std::int64_t>(p));
         const std::int64_t lower = lag < level ? lag : level;
         const std::int64_t count = level - lower;
         // The piece before the run end, then its blanks.
-        copy(out, written);
-        if (k - written > 64) copy(out + 64, written + 64);
-        out += k - written;
-        written = k;
+        copy(out, from);
+        if (to - from > 64) copy(out + 64, from + 64);
+        out += to - from;
+        from = to;
         if (count > block_blanks) {
             out_ref = out;
             gap = level - lag;
@@ -189,19 +202,48 @@ template <typename Copy, typename Blanks>
         out += count;
         level = lower;
     }
-    copy(out, written);
-    copy(out + 64, written + 64);
-    out_ref = out + (total - written);
     take_line_ends(64);
-    gap = level + 64 - total;
+    const std::int64_t lag = lag_below(emit_one, emit_two, 64);
+    copy(out, from);
+    copy(out + 64, from + 64);
+    out_ref = out + (staged + (lag + 64) - from);
+    gap = level - lag;
     return 64;
 }
 
-// Whether a block wrote exactly its input and leaves the columns agreeing with no run pending:
+// Where a call of write_blocks stopped.
+struct StagedEnd {
+    unsigned stopped;         // input bytes from the first block's start
+    unsigned char* last_out;  // where the output of the last block written began
+};
+
+// Writes count staged blocks whose outputs stand in staged one after the other, as write_block
+// does. Returns 64 * count, or where a run end needs more blanks than a block writes.
+template <typename Copy, typename Blanks>
+[[gnu::always_inline]] inline StagedEnd write_blocks(const StagedBlock* blocks, unsigned count,
+                                                     const unsigned char* staged,
+                                                     unsigned char*& out, std::int64_t& gap,
+                                                     const Copy& copy, const Blanks& blanks) {
+    unsigned char* last_out = out;
+    for (unsigned b = 0; b < count; ++b) {
+        last_out = out;
+        const unsigned stopped = write_block(blocks[b], staged, out, gap, copy, blanks);
+        if (stopped < 64) return {64 * b + stopped, last_out};
+        staged += staged_bytes(blocks[b]);
+    }
+    return {64 * count, last_out};
+}
+
+// Whether a block may be the last before the plain-text kernel takes over: it has no rules and
+// leaves no run pending and no character unfinished.
+inline bool may_end_blocks(const BlockPlan& plan, const BlockCarry& carry) {
+    return plan.plain && carry.pending == 0 && carry.trail == 0;
+}
+
+// Whether such a block, once written, wrote exactly its input and leaves the columns agreeing:
 // the plain-text kernel may take over after it.
-inline bool copied_unchanged(const BlockPlan& plan, std::ptrdiff_t written, std::int64_t gap,
-                             const BlockCarry& carry) {
-    return plan.plain && written == 64 && gap == 0 && carry.pending == 0 && carry.trail == 0;
+inline bool copied_unchanged(std::ptrdiff_t written, std::int64_t gap) {
+    return written == 64 && gap == 0;
 }
 
 // Ends a call of whole blocks at in, where the carry says what byte 0 of the next block is:

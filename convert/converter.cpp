@@ -19,6 +19,7 @@ constexpr unsigned char semi_voiced_mark = 0xDF;
 // the output room: none writes more than 4 bytes per input byte outside a run of blanks.
 constexpr std::ptrdiff_t batch_bytes = 512;
 static_assert(4 * batch_bytes + 64 <= static_cast<std::ptrdiff_t>(converter_output_slack));
+static_assert(block_output_reach <= converter_output_slack);
 
 // The block kernel is tried again right after a character that stopped it when it got at
 // least sparse_distance bytes far; otherwise the text is dense with work and the kernel waits
