@@ -91,64 +91,77 @@ struct BlankFill {
                                                                     unsigned char*& staged) {
     const __m512i x = load(in);
     const __m512i next = load(in + 1);
-    const __mmask64 lead_class = in_range(x, 0x81, 0x9F) | in_range(x, 0xE0, 0xFC);
-    const CharStarts cs = char_starts(lead_class, carry);
-    const __mmask64 singles = cs.starts & ~cs.leads;
 
-    // One-byte characters with rules, and the kana that take the mark after them.
+    // First what the bytes say by themselves, as if each began a character: none of it waits
+    // for the character starts, which depend on the block before. At a byte that does begin a
+    // character, a lead byte of a rule is a lead and a byte of the one-byte window a single.
+    const __mmask64 lead_class = in_range(x, 0x81, 0x9F) | in_range(x, 0xE0, 0xFC);
+
+    // One-byte rules, and the kana that take the mark after them.
     const __m512i single_index = _mm512_sub_epi8(x, t.single_base);
-    const __mmask64 in_window = _mm512_mask_cmple_epu8_mask(singles, single_index, bytes(63));
     const __m512i s_first = lookup64(single_index, t.single_first);
-    __m512i s_second = lookup64(single_index, t.single_second);
-    const __mmask64 single_rules = _mm512_mask_test_epi8_mask(in_window, s_first, s_first);
     const __m512i voiced_add = lookup64(single_index, t.voiced_add);
     const __m512i semi_add = lookup64(single_index, t.semi_voiced_add);
-    const __mmask64 kana = _mm512_mask_test_epi8_mask(
-        single_rules, _mm512_or_si512(voiced_add, semi_add), _mm512_set1_epi8(-1));
-    const __mmask64 voiced = _mm512_mask_cmpeq_epi8_mask(
-        _mm512_mask_test_epi8_mask(kana, voiced_add, voiced_add), next, bytes(voiced_mark));
-    const __mmask64 semi_voiced = _mm512_mask_cmpeq_epi8_mask(
-        _mm512_mask_test_epi8_mask(kana, semi_add, semi_add), next, bytes(semi_voiced_mark));
-    s_second = _mm512_mask_add_epi8(s_second, voiced, s_second, voiced_add);
-    s_second = _mm512_mask_add_epi8(s_second, semi_voiced, s_second, semi_add);
+    const __mmask64 single_rule =
+        _mm512_cmple_epu8_mask(single_index, bytes(63)) & _mm512_test_epi8_mask(s_first, s_first);
+    const __mmask64 has_voiced = _mm512_test_epi8_mask(voiced_add, voiced_add);
+    const __mmask64 has_semi_voiced = _mm512_test_epi8_mask(semi_add, semi_add);
+    const __mmask64 voiced_next = _mm512_mask_cmpeq_epi8_mask(has_voiced, next, bytes(voiced_mark));
+    const __mmask64 semi_voiced_next =
+        _mm512_mask_cmpeq_epi8_mask(has_semi_voiced, next, bytes(semi_voiced_mark));
+    __m512i s_second = lookup64(single_index, t.single_second);
+    s_second = _mm512_mask_add_epi8(s_second, voiced_next, s_second, voiced_add);
+    s_second = _mm512_mask_add_epi8(s_second, semi_voiced_next, s_second, semi_add);
 
-    // Double-byte characters with rules.
+    // Double-byte rules.
     const __m512i trail_index = _mm512_sub_epi8(next, t.trail_base);
-    const __mmask64 pair_window = _mm512_mask_cmple_epu8_mask(cs.leads, trail_index, bytes(127));
-    const __mmask64 lead_b = _mm512_mask_cmpeq_epi8_mask(pair_window, x, t.lead_b);
-    const __mmask64 lead_ab = _mm512_mask_cmpeq_epi8_mask(pair_window, x, t.lead_a) | lead_b;
+    const __mmask64 lead_b = _mm512_cmpeq_epi8_mask(x, t.lead_b);
     const __m512i p_first = _mm512_mask_blend_epi8(
         lead_b, _mm512_permutex2var_epi8(t.pair_first_low[0], trail_index, t.pair_first_high[0]),
         _mm512_permutex2var_epi8(t.pair_first_low[1], trail_index, t.pair_first_high[1]));
     const __m512i p_second = _mm512_mask_blend_epi8(
         lead_b, _mm512_permutex2var_epi8(t.pair_second_low[0], trail_index, t.pair_second_high[0]),
         _mm512_permutex2var_epi8(t.pair_second_low[1], trail_index, t.pair_second_high[1]));
-    const __mmask64 pair_rules = _mm512_mask_test_epi8_mask(lead_ab, p_first, p_first);
+    const __mmask64 pair_rule = (_mm512_cmpeq_epi8_mask(x, t.lead_a) | lead_b) &
+                                _mm512_cmple_epu8_mask(trail_index, bytes(127)) &
+                                _mm512_test_epi8_mask(p_first, p_first);
 
-    // Two candidate bytes for every byte: its own and nothing, or its rule's text.
-    const __mmask64 rules = single_rules | pair_rules;
-    const __m512i first = _mm512_mask_blend_epi8(
-        pair_rules, _mm512_mask_blend_epi8(single_rules, x, s_first), p_first);
-    const __m512i second =
-        _mm512_mask_blend_epi8(pair_rules, _mm512_maskz_mov_epi8(single_rules, s_second), p_second);
+    // A rule's text, and the bytes it writes as the second of a character (the full stop and
+    // comma, copied or written for a rule).
+    const __mmask64 rule = single_rule | pair_rule;
+    const __m512i rule_first = _mm512_mask_blend_epi8(pair_rule, s_first, p_first);
+    const __m512i second = _mm512_mask_blend_epi8(pair_rule, s_second, p_second);
+    const __mmask64 second_written = _mm512_test_epi8_mask(second, second);
+    const __mmask64 blank_like = _mm512_mask_cmpeq_epi8_mask(
+        _mm512_cmpeq_epi8_mask(p_first, bytes(' ')), p_second, bytes(' '));
+    const __m512i written_first = _mm512_mask_blend_epi8(rule, x, rule_first);
+    const __m512i written_second = _mm512_mask_blend_epi8(rule, next, second);
+    const __mmask64 stop =
+        _mm512_cmpeq_epi8_mask(written_first, bytes(0x81)) & in_range(written_second, 0x41, 0x42);
+    const __mmask64 blank = _mm512_cmpeq_epi8_mask(x, bytes(' '));
+    const __mmask64 line_feed = _mm512_cmpeq_epi8_mask(x, bytes('\n'));
+    const __mmask64 cr_lf =
+        _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(x, bytes('\r')), next, bytes('\n'));
 
+    // Then the characters.
+    const CharStarts cs = char_starts(lead_class, carry);
+    const __mmask64 singles = cs.starts & ~cs.leads;
     BlockChars c;
     c.leads = cs.leads;
     c.starts = cs.starts;
-    c.rules = rules;
-    c.pair_rules = pair_rules;
-    c.marked = voiced | semi_voiced;
-    c.two = _mm512_mask_test_epi8_mask(rules, second, second);
-    c.blank = _mm512_mask_cmpeq_epi8_mask(singles, x, bytes(' '));
-    c.blank_like = _mm512_mask_cmpeq_epi8_mask(
-        _mm512_mask_cmpeq_epi8_mask(pair_rules, p_first, bytes(' ')), p_second, bytes(' '));
-    // The full stop and comma, copied or written for a rule.
-    const __m512i written_second = _mm512_mask_blend_epi8(rules, next, second);
-    c.stop = _mm512_mask_cmpeq_epi8_mask(cs.starts & ~kana, first, bytes(0x81)) &
-             in_range(written_second, 0x41, 0x42);
-    c.line_end = _mm512_mask_cmpeq_epi8_mask(cs.starts, x, bytes('\n'));
-    c.cr_lf = _mm512_mask_cmpeq_epi8_mask(_mm512_mask_cmpeq_epi8_mask(cs.starts, x, bytes('\r')),
-                                          next, bytes('\n'));
+    c.pair_rules = pair_rule & cs.leads;
+    const __mmask64 single_rules = single_rule & singles;
+    c.rules = single_rules | c.pair_rules;
+    const __mmask64 kana = single_rules & (has_voiced | has_semi_voiced);
+    c.marked = single_rules & (voiced_next | semi_voiced_next);
+    c.two = second_written & c.rules;
+    c.blank = blank & singles;
+    c.blank_like = blank_like & c.pair_rules;
+    c.stop = stop & cs.starts & ~kana;
+    c.line_end = line_feed & cs.starts;
+    c.cr_lf = cr_lf & cs.starts;
+    // Every byte writes its own first candidate but a rule's character.
+    const __m512i first = _mm512_mask_blend_epi8(c.rules, x, rule_first);
     const BlockPlan plan = plan_block(c, carry, settings);
 
     // The chosen candidates in order, each half compressed and stored after the one
