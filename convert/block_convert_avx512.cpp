@@ -83,18 +83,19 @@ struct BlankFill {
     COLFIT_AVX512 void operator()(unsigned char* to) const { _mm512_storeu_si512(to, blanks); }
 };
 
-// Converts the block at in and stages its output at staged, which it moves past it.
-[[gnu::always_inline]] COLFIT_AVX512 inline BlockPlan convert_block(const Tables512& t,
-                                                                    const unsigned char* in,
-                                                                    BlockCarry& carry,
-                                                                    const ConvertSettings& settings,
-                                                                    unsigned char*& staged) {
+// What the bytes of a block say by themselves, as if each began a character: none of it waits
+// for the character starts, which depend on the block before. At a byte that does begin a
+// character, a lead byte of a rule is a lead and a byte of the one-byte window a single.
+struct BlockBytes {
+    __m512i x, rule_first, second;  // the bytes, a rule's text
+    __mmask64 lead_class, single_rule, kana, marked, pair_rule, second_written, blank_like, stop,
+        blank, line_feed, cr_lf;
+};
+
+[[gnu::always_inline]] COLFIT_AVX512 inline BlockBytes examine_block(const Tables512& t,
+                                                                     const unsigned char* in) {
     const __m512i x = load(in);
     const __m512i next = load(in + 1);
-
-    // First what the bytes say by themselves, as if each began a character: none of it waits
-    // for the character starts, which depend on the block before. At a byte that does begin a
-    // character, a lead byte of a rule is a lead and a byte of the one-byte window a single.
     const __mmask64 lead_class = in_range(x, 0x81, 0x9F) | in_range(x, 0xE0, 0xFC);
 
     // One-byte rules, and the kana that take the mark after them.
@@ -143,25 +144,46 @@ struct BlankFill {
     const __mmask64 cr_lf =
         _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(x, bytes('\r')), next, bytes('\n'));
 
-    // Then the characters.
-    const CharStarts cs = char_starts(lead_class, carry);
+    return {x,
+            rule_first,
+            second,
+            lead_class,
+            single_rule,
+            has_voiced | has_semi_voiced,
+            voiced_next | semi_voiced_next,
+            pair_rule,
+            second_written,
+            blank_like,
+            stop,
+            blank,
+            line_feed,
+            cr_lf};
+}
+
+// Converts an examined block and stages its output at staged, which it moves past it.
+[[gnu::always_inline]] COLFIT_AVX512 inline BlockPlan convert_block(const Tables512& t,
+                                                                    const BlockBytes& b,
+                                                                    BlockCarry& carry,
+                                                                    const ConvertSettings& settings,
+                                                                    unsigned char*& staged) {
+    const CharStarts cs = char_starts(b.lead_class, carry);
     const __mmask64 singles = cs.starts & ~cs.leads;
     BlockChars c;
     c.leads = cs.leads;
     c.starts = cs.starts;
-    c.pair_rules = pair_rule & cs.leads;
-    const __mmask64 single_rules = single_rule & singles;
+    c.pair_rules = b.pair_rule & cs.leads;
+    const __mmask64 single_rules = b.single_rule & singles;
     c.rules = single_rules | c.pair_rules;
-    const __mmask64 kana = single_rules & (has_voiced | has_semi_voiced);
-    c.marked = single_rules & (voiced_next | semi_voiced_next);
-    c.two = second_written & c.rules;
-    c.blank = blank & singles;
-    c.blank_like = blank_like & c.pair_rules;
-    c.stop = stop & cs.starts & ~kana;
-    c.line_end = line_feed & cs.starts;
-    c.cr_lf = cr_lf & cs.starts;
+    const __mmask64 kana = single_rules & b.kana;
+    c.marked = single_rules & b.marked;
+    c.two = b.second_written & c.rules;
+    c.blank = b.blank & singles;
+    c.blank_like = b.blank_like & c.pair_rules;
+    c.stop = b.stop & cs.starts & ~kana;
+    c.line_end = b.line_feed & cs.starts;
+    c.cr_lf = b.cr_lf & cs.starts;
     // Every byte writes its own first candidate but a rule's character.
-    const __m512i first = _mm512_mask_blend_epi8(c.rules, x, rule_first);
+    const __m512i first = _mm512_mask_blend_epi8(c.rules, b.x, b.rule_first);
     const BlockPlan plan = plan_block(c, carry, settings);
 
     // The chosen candidates in order, each half compressed and stored after the one
@@ -172,11 +194,11 @@ struct BlankFill {
     const std::uint64_t high_mask = _pdep_u64(one >> 32, evens) | _pdep_u64(two >> 32, ~evens);
     _mm512_storeu_si512(staged,
                         _mm512_maskz_compress_epi8(
-                            low_mask, _mm512_permutex2var_epi8(first, t.interleave_low, second)));
+                            low_mask, _mm512_permutex2var_epi8(first, t.interleave_low, b.second)));
     staged += __builtin_popcountll(low_mask);
-    _mm512_storeu_si512(staged,
-                        _mm512_maskz_compress_epi8(
-                            high_mask, _mm512_permutex2var_epi8(first, t.interleave_high, second)));
+    _mm512_storeu_si512(
+        staged, _mm512_maskz_compress_epi8(
+                    high_mask, _mm512_permutex2var_epi8(first, t.interleave_high, b.second)));
     staged += __builtin_popcountll(high_mask);
     return plan;
 }
@@ -208,14 +230,25 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
         unsigned char* staged_end = staged;
         unsigned count = 0;
         bool may_end = false;
-        while (count < block_group && in_end - in >= block_window && in < in_stop) {
-            const BlockPlan plan = convert_block(t, in, carry, settings, staged_end);
+        const auto take = [&](const BlockBytes& bytes) COLFIT_AVX512 {
+            const BlockPlan plan = convert_block(t, bytes, carry, settings, staged_end);
             blocks[count++] = {plan.emit_one, plan.emit_two, plan.run_ends, plan.line_ends};
             in += 64;
-            if (may_end_blocks(plan, carry)) {
-                may_end = true;
-                break;
+            return may_end_blocks(plan, carry);
+        };
+        const auto at_hand = [&](const unsigned char* at) {
+            return in_end - at >= block_window && at < in_stop;
+        };
+        // Two blocks at a time, the second examined before the first is converted.
+        while (count < block_group && at_hand(in)) {
+            const BlockBytes bytes = examine_block(t, in);
+            if (count + 1 < block_group && at_hand(in + 64)) {
+                const BlockBytes after = examine_block(t, in + 64);
+                may_end = take(bytes) || take(after);
+            } else {
+                may_end = take(bytes);
             }
+            if (may_end) break;
         }
         if (count == 0) break;
 
