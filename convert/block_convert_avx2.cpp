@@ -2,10 +2,8 @@
 // The block converter with AVX2: a block of 64 bytes in two registers, the rules looked up
 // 16 entries at a time (a tree of byte shuffles and blends over the table's rows), and the bytes
 // it writes gathered eight candidates at a time through a table of shuffles into a staging area.
-// Each block is written out while the next one is converted, so that the staging area is read
-// only once its bytes have settled in memory.
-#include <cstring>
-#include <optional>
+// A group of blocks is packed before any of them is written out, so that the staging area is
+// read only once its bytes have settled in memory.
 
 #include "convert/block_convert.hpp"
 #include "convert/block_kernel.hpp"
@@ -215,14 +213,6 @@ struct Patch {
     unsigned char second;
 };
 
-// A block converted and packed, waiting to be written.
-struct Packed {
-    StagedBlock block;
-    bool may_end;             // it may be the last before the plain-text kernel
-    const unsigned char* in;  // its input
-    BlockCarry carry;         // what it hands to the next block
-};
-
 struct StagedCopy {
     COLFIT_AVX2 void operator()(unsigned char* to, const unsigned char* from) const {
         const auto* source = reinterpret_cast<const __m256i*>(from);
@@ -240,130 +230,99 @@ struct BlankFill {
     }
 };
 
-// Writes a waiting block; returns where the conversion ends when it ends there (a long run of
-// blanks, a plain block, or the output passing out_limit unless that is null).
-COLFIT_AVX2 inline std::optional<BlockResult> write_waiting(const Packed& waiting,
-                                                            const unsigned char* staged,
-                                                            unsigned char*& out, std::int64_t& gap,
-                                                            const unsigned char* out_limit) {
-    unsigned char* const out_before = out;
-    const unsigned stopped =
-        write_block(waiting.block, staged, out, gap, StagedCopy{}, BlankFill{});
-    if (stopped < 64)
-        return BlockResult{{waiting.in + stopped, out, gap, true}, BlockEnd::long_run};
-    BlockEnd end;
-    if (waiting.may_end && copied_unchanged(out - out_before, gap)) {
-        end = BlockEnd::plain;
-    } else if (out_limit != nullptr && out > out_limit) {
-        end = BlockEnd::output;
-    } else {
-        return std::nullopt;
+// Converts the block at at and packs its output at staged, which it moves past it.
+template <int pair_rows>
+[[gnu::always_inline]] COLFIT_AVX2 inline BlockPlan convert_block(const BlockTables& t,
+                                                                  const unsigned char* at,
+                                                                  BlockCarry& carry,
+                                                                  const ConvertSettings& settings,
+                                                                  unsigned char*& staged) {
+    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+    const __m256i next0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    const __m256i next1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 33));
+    const std::uint64_t lead_class =
+        join(bits(_mm256_or_si256(in_range(x0, 0x81, 0x9F), in_range(x0, 0xE0, 0xFC))),
+             bits(_mm256_or_si256(in_range(x1, 0x81, 0x9F), in_range(x1, 0xE0, 0xFC))));
+    const CharStarts cs = char_starts(lead_class, carry);
+    const HalfBlock h0 =
+        convert_half<pair_rows>(t, x0, next0, static_cast<std::uint32_t>(cs.starts));
+    const HalfBlock h1 =
+        convert_half<pair_rows>(t, x1, next1, static_cast<std::uint32_t>(cs.starts >> 32));
+
+    BlockChars c;
+    c.leads = cs.leads;
+    c.starts = cs.starts;
+    c.rules = join(h0.rules, h1.rules);
+    c.pair_rules = join(h0.pair_rules, h1.pair_rules);
+    c.marked = 0;
+    c.two = join(h0.two, h1.two);
+    c.blank = join(h0.blank, h1.blank);
+    c.blank_like = 0;
+    c.stop = join(h0.stop, h1.stop);
+    c.line_end = join(h0.line_end, h1.line_end);
+    c.cr_lf = join(h0.cr_lf, h1.cr_lf);
+
+    // The kana followed by a mark, and the two-byte replacements, one at a time.
+    Patch patches[64];
+    unsigned patch_count = 0;
+    for (std::uint64_t m = join(h0.mark_after, h1.mark_after); m != 0; m &= m - 1) {
+        const unsigned p = static_cast<unsigned>(__builtin_ctzll(m));
+        const unsigned i = static_cast<unsigned>(at[p] - t.single_base);
+        const unsigned char add = at[p + 1] == voiced_mark ? t.voiced_add[i] : t.semi_voiced_add[i];
+        if (add == 0) continue;
+        c.marked |= std::uint64_t{1} << p;
+        patches[patch_count++] = {p, add, 0, 0};
     }
-    return BlockResult{finish_blocks(waiting.in + 64, out, gap, waiting.carry), end};
+    for (std::uint64_t m = join(h0.two_byte_pairs, h1.two_byte_pairs); m != 0; m &= m - 1) {
+        const unsigned p = static_cast<unsigned>(__builtin_ctzll(m));
+        const int n = at[p] == t.leads[0] ? 0 : 1;
+        const unsigned i = static_cast<unsigned>(at[p + 1] - t.trail_base);
+        const unsigned char first = t.pair_first[n][i], second = t.pair_second[n][i];
+        const std::uint64_t bit = std::uint64_t{1} << p;
+        c.two |= bit;
+        if (first == ' ' && second == ' ') c.blank_like |= bit;
+        if (first == 0x81 && (second == 0x41 || second == 0x42)) c.stop |= bit;
+        patches[patch_count++] = {p, 0, first, second};
+    }
+
+    const BlockPlan plan = plan_block(c, carry, settings);
+    unsigned char* const area = staged;
+    staged = pack_half(h0, static_cast<std::uint32_t>(plan.emit_one),
+                       static_cast<std::uint32_t>(plan.emit_two), staged);
+    staged = pack_half(h1, static_cast<std::uint32_t>(plan.emit_one >> 32),
+                       static_cast<std::uint32_t>(plan.emit_two >> 32), staged);
+    for (unsigned n = 0; n < patch_count; ++n) {
+        const Patch& patch = patches[n];
+        if (((plan.emit_one >> patch.p) & 1) == 0) continue;  // held in a run
+        unsigned char* at_output = area + emitted_below(plan, patch.p);
+        if (patch.add != 0) {
+            at_output[1] = static_cast<unsigned char>(at_output[1] + patch.add);
+        } else {
+            at_output[0] = patch.first;
+            at_output[1] = patch.second;
+        }
+    }
+    return plan;
 }
 
 template <int pair_rows>
 COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
                                 const unsigned char* in_end, const unsigned char* in_stop,
                                 const unsigned char* out_limit, const ConvertSettings& settings) {
-    alignas(64) unsigned char staged[2][256];
-    int filling = 0;  // the staging area the next block is packed into
-    Packed waiting{};
-    bool have_waiting = false;
-
-    const unsigned char* in = cursor.in;
-    unsigned char* out = cursor.out;
-    std::int64_t gap = cursor.gap;
-    BlockCarry carry{0, 0, 0, 0, cursor.blank_pending ? 1u : 0u};
-
-    for (const unsigned char* at = in; in_end - at >= block_window && at < in_stop; at += 64) {
-        const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
-        const __m256i next0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-        const __m256i next1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 33));
-        const std::uint64_t lead_class =
-            join(bits(_mm256_or_si256(in_range(x0, 0x81, 0x9F), in_range(x0, 0xE0, 0xFC))),
-                 bits(_mm256_or_si256(in_range(x1, 0x81, 0x9F), in_range(x1, 0xE0, 0xFC))));
-        const CharStarts cs = char_starts(lead_class, carry);
-        const HalfBlock h0 =
-            convert_half<pair_rows>(t, x0, next0, static_cast<std::uint32_t>(cs.starts));
-        const HalfBlock h1 =
-            convert_half<pair_rows>(t, x1, next1, static_cast<std::uint32_t>(cs.starts >> 32));
-
-        BlockChars c;
-        c.leads = cs.leads;
-        c.starts = cs.starts;
-        c.rules = join(h0.rules, h1.rules);
-        c.pair_rules = join(h0.pair_rules, h1.pair_rules);
-        c.marked = 0;
-        c.two = join(h0.two, h1.two);
-        c.blank = join(h0.blank, h1.blank);
-        c.blank_like = 0;
-        c.stop = join(h0.stop, h1.stop);
-        c.line_end = join(h0.line_end, h1.line_end);
-        c.cr_lf = join(h0.cr_lf, h1.cr_lf);
-
-        // The kana followed by a mark, and the two-byte replacements, one at a time.
-        Patch patches[64];
-        unsigned patch_count = 0;
-        for (std::uint64_t m = join(h0.mark_after, h1.mark_after); m != 0; m &= m - 1) {
-            const unsigned p = static_cast<unsigned>(__builtin_ctzll(m));
-            const unsigned i = static_cast<unsigned>(at[p] - t.single_base);
-            const unsigned char add =
-                at[p + 1] == voiced_mark ? t.voiced_add[i] : t.semi_voiced_add[i];
-            if (add == 0) continue;
-            c.marked |= std::uint64_t{1} << p;
-            patches[patch_count++] = {p, add, 0, 0};
+    const auto fill = [&](const unsigned char* in, BlockCarry carry, unsigned char* staged,
+                          StagedBlock* blocks) COLFIT_AVX2 {
+        unsigned count = 0;
+        bool may_end = false;
+        while (count < block_group && in_end - in >= block_window && in < in_stop) {
+            const BlockPlan plan = convert_block<pair_rows>(t, in, carry, settings, staged);
+            blocks[count++] = {plan.emit_one, plan.emit_two, plan.run_ends, plan.line_ends};
+            in += 64;
+            if ((may_end = may_end_blocks(plan, carry))) break;
         }
-        for (std::uint64_t m = join(h0.two_byte_pairs, h1.two_byte_pairs); m != 0; m &= m - 1) {
-            const unsigned p = static_cast<unsigned>(__builtin_ctzll(m));
-            const int n = at[p] == t.leads[0] ? 0 : 1;
-            const unsigned i = static_cast<unsigned>(at[p + 1] - t.trail_base);
-            const unsigned char first = t.pair_first[n][i], second = t.pair_second[n][i];
-            const std::uint64_t bit = std::uint64_t{1} << p;
-            c.two |= bit;
-            if (first == ' ' && second == ' ') c.blank_like |= bit;
-            if (first == 0x81 && (second == 0x41 || second == 0x42)) c.stop |= bit;
-            patches[patch_count++] = {p, 0, first, second};
-        }
-
-        const BlockPlan plan = plan_block(c, carry, settings);
-        unsigned char* const area = staged[filling];
-        unsigned char* const staged_half =
-            pack_half(h0, static_cast<std::uint32_t>(plan.emit_one),
-                      static_cast<std::uint32_t>(plan.emit_two), area);
-        pack_half(h1, static_cast<std::uint32_t>(plan.emit_one >> 32),
-                  static_cast<std::uint32_t>(plan.emit_two >> 32), staged_half);
-        for (unsigned n = 0; n < patch_count; ++n) {
-            const Patch& patch = patches[n];
-            if (((plan.emit_one >> patch.p) & 1) == 0) continue;  // held in a run
-            unsigned char* at_output = area + emitted_below(plan, patch.p);
-            if (patch.add != 0) {
-                at_output[1] = static_cast<unsigned char>(at_output[1] + patch.add);
-            } else {
-                at_output[0] = patch.first;
-                at_output[1] = patch.second;
-            }
-        }
-
-        // The block before this one goes out now.
-        if (have_waiting) {
-            const auto done = write_waiting(waiting, staged[filling ^ 1], out, gap, out_limit);
-            if (done) return *done;
-        }
-        waiting = {{plan.emit_one, plan.emit_two, plan.run_ends, plan.line_ends},
-                   may_end_blocks(plan, carry),
-                   at,
-                   carry};
-        have_waiting = true;
-        filling ^= 1;
-    }
-    if (have_waiting) {
-        const auto done = write_waiting(waiting, staged[filling ^ 1], out, gap, nullptr);
-        if (done) return *done;
-        return {finish_blocks(waiting.in + 64, out, gap, waiting.carry), BlockEnd::input};
-    }
-    return {finish_blocks(in, out, gap, carry), BlockEnd::input};
+        return BlockGroup{in, carry, count, may_end};
+    };
+    return convert_groups(cursor, out_limit, fill, StagedCopy{}, BlankFill{});
 }
 
 }  // namespace

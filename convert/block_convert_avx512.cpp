@@ -212,57 +212,32 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
                                                 const ConvertSettings& settings) {
     const Tables512 t = load_tables(tables);
 
-    const unsigned char* in = cursor.in;
-    unsigned char* out = cursor.out;
-    std::int64_t gap = cursor.gap;
-    BlockCarry carry{0, 0, 0, 0, cursor.blank_pending ? 1u : 0u};
-    BlockEnd end = BlockEnd::input;
-
-    // A group of blocks is converted to the staging area, then written out.
-    alignas(64) unsigned char staged[block_group * 128 + 256];
-    StagedBlock blocks[block_group];
-    for (;;) {
-        if (out > out_limit) {
-            end = BlockEnd::output;
-            break;
-        }
-        const unsigned char* const group_in = in;
-        unsigned char* staged_end = staged;
+    const auto at_hand = [&](const unsigned char* at) {
+        return in_end - at >= block_window && at < in_stop;
+    };
+    const auto fill = [&](const unsigned char* in, BlockCarry carry, unsigned char* staged,
+                          StagedBlock* blocks) COLFIT_AVX512 {
         unsigned count = 0;
         bool may_end = false;
         const auto take = [&](const BlockBytes& bytes) COLFIT_AVX512 {
-            const BlockPlan plan = convert_block(t, bytes, carry, settings, staged_end);
+            const BlockPlan plan = convert_block(t, bytes, carry, settings, staged);
             blocks[count++] = {plan.emit_one, plan.emit_two, plan.run_ends, plan.line_ends};
             in += 64;
-            return may_end_blocks(plan, carry);
-        };
-        const auto at_hand = [&](const unsigned char* at) {
-            return in_end - at >= block_window && at < in_stop;
+            return may_end = may_end_blocks(plan, carry);
         };
         // Two blocks at a time, the second examined before the first is converted.
         while (count < block_group && at_hand(in)) {
             const BlockBytes bytes = examine_block(t, in);
             if (count + 1 < block_group && at_hand(in + 64)) {
                 const BlockBytes after = examine_block(t, in + 64);
-                may_end = take(bytes) || take(after);
-            } else {
-                may_end = take(bytes);
+                if (take(bytes) || take(after)) break;
+            } else if (take(bytes)) {
+                break;
             }
-            if (may_end) break;
         }
-        if (count == 0) break;
-
-        const StagedEnd written =
-            write_blocks(blocks, count, staged, out, gap, StagedCopy{}, BlankFill{t.blanks});
-        if (written.stopped < 64 * count) {
-            return {{group_in + written.stopped, out, gap, true}, BlockEnd::long_run};
-        }
-        if (may_end && copied_unchanged(out - written.last_out, gap)) {
-            end = BlockEnd::plain;
-            break;
-        }
-    }
-    return {finish_blocks(in, out, gap, carry), end};
+        return BlockGroup{in, carry, count, may_end};
+    };
+    return convert_groups(cursor, out_limit, fill, StagedCopy{}, BlankFill{t.blanks});
 }
 
 #else

@@ -211,39 +211,10 @@ template <typename Copy, typename Blanks>
     return 64;
 }
 
-// Where a call of write_blocks stopped.
-struct StagedEnd {
-    unsigned stopped;         // input bytes from the first block's start
-    unsigned char* last_out;  // where the output of the last block written began
-};
-
-// Writes count staged blocks whose outputs stand in staged one after the other, as write_block
-// does. Returns 64 * count, or where a run end needs more blanks than a block writes.
-template <typename Copy, typename Blanks>
-[[gnu::always_inline]] inline StagedEnd write_blocks(const StagedBlock* blocks, unsigned count,
-                                                     const unsigned char* staged,
-                                                     unsigned char*& out, std::int64_t& gap,
-                                                     const Copy& copy, const Blanks& blanks) {
-    unsigned char* last_out = out;
-    for (unsigned b = 0; b < count; ++b) {
-        last_out = out;
-        const unsigned stopped = write_block(blocks[b], staged, out, gap, copy, blanks);
-        if (stopped < 64) return {64 * b + stopped, last_out};
-        staged += staged_bytes(blocks[b]);
-    }
-    return {64 * count, last_out};
-}
-
 // Whether a block may be the last before the plain-text kernel takes over: it has no rules and
 // leaves no run pending and no character unfinished.
 inline bool may_end_blocks(const BlockPlan& plan, const BlockCarry& carry) {
     return plan.plain && carry.pending == 0 && carry.trail == 0;
-}
-
-// Whether such a block, once written, wrote exactly its input and leaves the columns agreeing:
-// the plain-text kernel may take over after it.
-inline bool copied_unchanged(std::ptrdiff_t written, std::int64_t gap) {
-    return written == 64 && gap == 0;
 }
 
 // Ends a call of whole blocks at in, where the carry says what byte 0 of the next block is:
@@ -257,4 +228,54 @@ inline BlockCursor finish_blocks(const unsigned char* in, unsigned char* out, st
     }
     if (carry.mark != 0) return {in + 1, out, gap + 1, false};
     return {in, out, gap, carry.pending != 0};
+}
+
+// A group of blocks once converted.
+struct BlockGroup {
+    const unsigned char* in;  // the input after it
+    BlockCarry carry;         // what its last block hands to the next
+    unsigned count;           // its blocks
+    bool may_end;             // the last may end the call
+};
+
+// Converts whole blocks from cursor on, a group at a time, and writes each group out when it is
+// converted, so that converting runs without a branch it cannot predict. fill(in, carry,
+// staged, blocks) converts up to block_group blocks from in while block_window bytes are left
+// and in is before the stop, stages their output in staged one after the other and records them
+// in blocks; it stops after a block that may_end_blocks. copy and blanks are as for
+// write_block.
+template <typename Fill, typename Copy, typename Blanks>
+[[gnu::always_inline]] inline BlockResult convert_groups(BlockCursor cursor,
+                                                         const unsigned char* out_limit,
+                                                         const Fill& fill, const Copy& copy,
+                                                         const Blanks& blanks) {
+    const unsigned char* in = cursor.in;
+    unsigned char* out = cursor.out;
+    std::int64_t gap = cursor.gap;
+    BlockCarry carry{0, 0, 0, 0, cursor.blank_pending ? 1u : 0u};
+    alignas(64) unsigned char staged[block_group * 128 + 256];
+    StagedBlock blocks[block_group];
+    for (;;) {
+        if (out > out_limit) return {finish_blocks(in, out, gap, carry), BlockEnd::output};
+        const unsigned char* const group_in = in;
+        const BlockGroup group = fill(in, carry, staged, blocks);
+        if (group.count == 0) break;
+        in = group.in;
+        carry = group.carry;
+
+        const unsigned char* from = staged;
+        unsigned char* block_out = out;  // where the last block's output begins
+        for (unsigned b = 0; b < group.count; ++b) {
+            block_out = out;
+            const unsigned stopped = write_block(blocks[b], from, out, gap, copy, blanks);
+            if (stopped < 64)
+                return {{group_in + 64 * b + stopped, out, gap, true}, BlockEnd::long_run};
+            from += staged_bytes(blocks[b]);
+        }
+        // The plain-text kernel takes over after a block with no rules that wrote exactly its
+        // input and leaves the columns agreeing.
+        if (group.may_end && out - block_out == 64 && gap == 0)
+            return {finish_blocks(in, out, gap, carry), BlockEnd::plain};
+    }
+    return {finish_blocks(in, out, gap, carry), BlockEnd::input};
 }
