@@ -102,4 +102,44 @@ TEST(BlockConvert, MatchesReferenceTakingTurnsWithTheStreamConverter) {
     }
 }
 
+// A call writes at most block_output_reach bytes beyond out_limit, whatever the text: the
+// caller's working room is sized by it. Each input is converted with out_limit at the start of
+// the output, so that one group of blocks goes out, from a gap of up to 64 columns.
+TEST(BlockConvert, WritesNoFurtherThanItsReach) {
+    const std::string kana(700, '\xB6');  // one byte in, two out
+    std::string held_runs;                // blanks held in runs, each run then written out
+    for (int i = 0; i < 40; ++i) held_runs += std::string(15, ' ') + "\x82\x60";
+    std::string letters_and_runs;  // letters that lose a column each, then the blanks for them
+    for (int i = 0; i < 40; ++i) letters_and_runs += "\x82\x60\x82\x61\x82\x62  x";
+    std::vector<std::string> inputs = {kana, held_runs, letters_and_runs};
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 200; ++i) inputs.push_back(dense_input(rng));
+
+    constexpr unsigned char untouched = 0xEE;
+    for (SimdPath path : {SimdPath::avx2, SimdPath::avx512}) {
+        if (usable_simd_path(path) != path) continue;
+        for (const ConvertFlags& flags : all_flag_combinations()) {
+            UseFlags use{flags};
+            const BlockTables& tables = block_tables[flags.wide_paren];
+            const ConvertSettings settings{flags.align, flags.punct_align, flags.wide_paren};
+            for (const std::string& input : inputs) {
+                for (std::int64_t gap : {0, 17, 64}) {
+                    std::vector<unsigned char> output(block_output_reach + 4096, untouched);
+                    const auto* in = reinterpret_cast<const unsigned char*>(input.data());
+                    const BlockResult r = convert_blocks(
+                        path, tables, {in, output.data(), gap, false}, in + input.size(),
+                        in + input.size(), output.data(), settings);
+                    const std::size_t reach =
+                        static_cast<std::size_t>(r.cursor.out - output.data());
+                    std::size_t touched = output.size();
+                    while (touched > 0 && output[touched - 1] == untouched) --touched;
+                    ASSERT_LE(touched, block_output_reach)
+                        << simd_path_name(path) << " [" << describe(flags) << "] gap " << gap
+                        << ", output ends at " << reach << "\n  input " << show_bytes(input);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
