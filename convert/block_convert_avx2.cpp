@@ -322,7 +322,7 @@ COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
         }
         return BlockGroup{in, carry, count, may_end};
     };
-    return convert_groups(cursor, out_limit, fill, StagedCopy{}, BlankFill{});
+    return convert_groups(cursor, out_limit, settings, fill, StagedCopy{}, BlankFill{});
 }
 
 }  // namespace

@@ -237,7 +237,7 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
         }
         return BlockGroup{in, carry, count, may_end};
     };
-    return convert_groups(cursor, out_limit, fill, StagedCopy{}, BlankFill{t.blanks});
+    return convert_groups(cursor, out_limit, settings, fill, StagedCopy{}, BlankFill{t.blanks});
 }
 
 #else

@@ -243,10 +243,12 @@ struct BlockGroup {
 // staged, blocks) converts up to block_group blocks from in while block_window bytes are left
 // and in is before the stop, stages their output in staged one after the other and records them
 // in blocks; it stops after a block that may_end_blocks. copy and blanks are as for
-// write_block.
+// write_block. When nothing holds back blanks, no block has a run end, and the blocks are
+// staged right in the output.
 template <typename Fill, typename Copy, typename Blanks>
 [[gnu::always_inline]] inline BlockResult convert_groups(BlockCursor cursor,
                                                          const unsigned char* out_limit,
+                                                         const ConvertSettings& settings,
                                                          const Fill& fill, const Copy& copy,
                                                          const Blanks& blanks) {
     const unsigned char* in = cursor.in;
@@ -255,22 +257,39 @@ template <typename Fill, typename Copy, typename Blanks>
     BlockCarry carry{0, 0, 0, 0, cursor.blank_pending ? 1u : 0u};
     alignas(64) unsigned char staged[block_group * 128 + 256];
     StagedBlock blocks[block_group];
+    const bool in_place = !settings.align && !settings.punct_align && !cursor.blank_pending;
     for (;;) {
         if (out > out_limit) return {finish_blocks(in, out, gap, carry), BlockEnd::output};
         const unsigned char* const group_in = in;
-        const BlockGroup group = fill(in, carry, staged, blocks);
+        const BlockGroup group = fill(in, carry, in_place ? out : staged, blocks);
         if (group.count == 0) break;
         in = group.in;
         carry = group.carry;
 
-        const unsigned char* from = staged;
         unsigned char* block_out = out;  // where the last block's output begins
-        for (unsigned b = 0; b < group.count; ++b) {
-            block_out = out;
-            const unsigned stopped = write_block(blocks[b], from, out, gap, copy, blanks);
-            if (stopped < 64)
-                return {{group_in + 64 * b + stopped, out, gap, true}, BlockEnd::long_run};
-            from += staged_bytes(blocks[b]);
+        if (in_place) {
+            // Only the columns move on: to the last line end, then past it.
+            for (unsigned b = 0; b < group.count; ++b) {
+                const StagedBlock& block = blocks[b];
+                const unsigned total = staged_bytes(block);
+                if (block.line_ends != 0) {
+                    const std::uint64_t q =
+                        63 - static_cast<std::uint64_t>(__builtin_clzll(block.line_ends));
+                    gap = lag_below(block.emit_one, block.emit_two, q);
+                }
+                gap += 64 - static_cast<std::int64_t>(total);
+                block_out = out;
+                out += total;
+            }
+        } else {
+            const unsigned char* from = staged;
+            for (unsigned b = 0; b < group.count; ++b) {
+                block_out = out;
+                const unsigned stopped = write_block(blocks[b], from, out, gap, copy, blanks);
+                if (stopped < 64)
+                    return {{group_in + 64 * b + stopped, out, gap, true}, BlockEnd::long_run};
+                from += staged_bytes(blocks[b]);
+            }
         }
         // The plain-text kernel takes over after a block with no rules that wrote exactly its
         // input and leaves the columns agreeing.
