@@ -272,12 +272,11 @@ template <typename Fill, typename Copy, typename Blanks>
             for (unsigned b = 0; b < group.count; ++b) {
                 const StagedBlock& block = blocks[b];
                 const unsigned total = staged_bytes(block);
-                if (block.line_ends != 0) {
-                    const std::uint64_t q =
-                        63 - static_cast<std::uint64_t>(__builtin_clzll(block.line_ends));
-                    gap = lag_below(block.emit_one, block.emit_two, q);
-                }
-                gap += 64 - static_cast<std::int64_t>(total);
+                const std::uint64_t q =
+                    63 - static_cast<std::uint64_t>(__builtin_clzll(block.line_ends | 1));
+                gap = choose(-static_cast<std::int64_t>(block.line_ends != 0),
+                             lag_below(block.emit_one, block.emit_two, q), gap) +
+                      64 - static_cast<std::int64_t>(total);
                 block_out = out;
                 out += total;
             }
