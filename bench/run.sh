@@ -11,6 +11,7 @@
 #   COLFIT_CORPUS_SCRIPT  the corpus maker (default: bench/make_corpus.py)
 #   COLFIT_BENCH_MB       corpus size in MB (default 64)
 #   COLFIT_BENCH_RUNS     hyperfine runs per command (default 10)
+#   COLFIT_BENCH_ROUNDS   rounds the runs are spread over (default 5)
 #   COLFIT_BENCH_BIG_MB   size of the large inputs of the memory check (default 1024)
 set -euo pipefail
 
@@ -19,6 +20,7 @@ work=${1:-$repo/bench/results}
 corpus_script=${COLFIT_CORPUS_SCRIPT:-$repo/bench/make_corpus.py}
 corpus_mb=${COLFIT_BENCH_MB:-64}
 runs=${COLFIT_BENCH_RUNS:-10}
+rounds=${COLFIT_BENCH_ROUNDS:-5}
 big_mb=${COLFIT_BENCH_BIG_MB:-1024}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
@@ -53,10 +55,12 @@ fi
 echo "${paths[*]}" > "$work/paths"
 
 # Throughput, all commands side by side on each corpus. Every command goes through env, so
-# that each pays the same for it.
+# that each pays the same for it. The runs come in rounds, each command a few runs a round, so
+# that a change of load on a shared machine falls on all commands alike; the median is taken
+# over the runs of all rounds.
 for corpus in real legacy; do
     file=$work/$corpus.sjis
-    say "hyperfine on $corpus.sjis (paths: ${paths[*]})"
+    say "hyperfine on $corpus.sjis (paths: ${paths[*]}; $rounds rounds)"
     commands=()
     for path in "${paths[@]}"; do
         for option in "" -n -p -1; do
@@ -64,9 +68,12 @@ for corpus in real legacy; do
                 "env COLFIT_SIMD=$path $colfit${option:+ $option} $file")
         done
     done
-    hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/$corpus.json" "${commands[@]}" \
-        -n "nkf -S -s -Z2" "env nkf -S -s -Z2 $file" \
-        -n "copy loop" "env $copy_loop $file" > /dev/null
+    for ((round = 1; round <= rounds; round++)); do
+        hyperfine -N --warmup 1 --runs "$(((runs + rounds - 1) / rounds))" \
+            --export-json "$work/$corpus-$round.json" "${commands[@]}" \
+            -n "nkf -S -s -Z2" "env nkf -S -s -Z2 $file" \
+            -n "copy loop" "env $copy_loop $file" > /dev/null
+    done
 done
 
 # Instructions per byte, on 4 MB of each corpus with the default options (start-up included),
@@ -128,10 +135,10 @@ hyperfine -N -i --warmup 3 --runs "$runs" --export-json "$work/expand.json" \
     -n "colfit" "$colfit -h $work/expand/*" \
     -n "find | sort" "sh -c 'find $work/expand -maxdepth 1 -type f | sort'" > /dev/null 2>&1
 
-python3 - "$work" "$rss_small" "$rss_big" "$rss_line" "$rss_pipe" "$rss_cat" "$big_mb" << 'EOF'
-import json, os, re, subprocess, sys, datetime
+python3 - "$work" "$rss_small" "$rss_big" "$rss_line" "$rss_pipe" "$rss_cat" "$big_mb" "$rounds" << 'EOF'
+import json, os, re, subprocess, sys, datetime, statistics
 
-work, rss_small, rss_big, rss_line, rss_pipe, rss_cat, big_mb = sys.argv[1:]
+work, rss_small, rss_big, rss_line, rss_pipe, rss_cat, big_mb, rounds = sys.argv[1:]
 
 def machine():
     model = re.search(r'Model name:\s*(.*)', subprocess.run(['lscpu'], capture_output=True, text=True).stdout)
@@ -141,9 +148,14 @@ print('colfit benchmark, %s, %s' % (datetime.date.today().isoformat(), machine()
 print()
 paths = open(os.path.join(work, 'paths')).read().split()
 options = ('', ' -n', ' -p', ' -1')
+# The times of each command over all rounds.
 results = {}
 for corpus in ('real', 'legacy'):
-    results[corpus] = {r['command']: r for r in json.load(open(os.path.join(work, corpus + '.json')))['results']}
+    times = {}
+    for round in range(1, int(rounds) + 1):
+        for r in json.load(open(os.path.join(work, '%s-%d.json' % (corpus, round))))['results']:
+            times.setdefault(r['command'], []).extend(r['times'])
+    results[corpus] = {name: {'median': statistics.median(t)} for name, t in times.items()}
 
 print('| corpus | command | median | MB/s | nkf time / time | time / copy loop |')
 print('|---|---|---:|---:|---:|---:|')
