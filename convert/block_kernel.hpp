@@ -140,6 +140,14 @@ inline std::int64_t choose(std::int64_t pick, std::int64_t a, std::int64_t b) {
     return (a & pick) | (b & ~pick);
 }
 
+// The level (see write_block) after the last of the line ends ended, or level when there is
+// none, without a branch.
+inline std::int64_t after_line_ends(std::uint64_t ended, std::uint64_t emit_one,
+                                    std::uint64_t emit_two, std::int64_t level) {
+    const std::uint64_t q = 63 - static_cast<std::uint64_t>(__builtin_clzll(ended | 1));
+    return choose(-static_cast<std::int64_t>(ended != 0), lag_below(emit_one, emit_two, q), level);
+}
+
 // A converted block whose output waits in a staging area: what its bytes write and where its
 // events are.
 struct StagedBlock {
@@ -173,13 +181,11 @@ template <typename Copy, typename Blanks>
     std::uint64_t line_ends = block.line_ends;  // those not yet taken into account
     const unsigned char* from = staged;         // the next staged byte not yet out
     std::int64_t level = gap;
-    // A line end before p sets the level from the last of them, without a branch.
+    // A line end before p sets the level from the last of them.
     const auto take_line_ends = [&](std::uint64_t p) {
         const std::uint64_t ended = below(line_ends, p);
         line_ends ^= ended;
-        const std::uint64_t q = 63 - static_cast<std::uint64_t>(__builtin_clzll(ended | 1));
-        level =
-            choose(-static_cast<std::int64_t>(ended != 0), lag_below(emit_one, emit_two, q), level);
+        level = after_line_ends(ended, emit_one, emit_two, level);
     };
     for (std::uint64_t events = block.run_ends; events != 0; events &= events - 1) {
         const std::uint64_t p = static_cast<std::uint64_t>(__builtin_ctzll(events));
@@ -272,11 +278,8 @@ template <typename Fill, typename Copy, typename Blanks>
             for (unsigned b = 0; b < group.count; ++b) {
                 const StagedBlock& block = blocks[b];
                 const unsigned total = staged_bytes(block);
-                const std::uint64_t q =
-                    63 - static_cast<std::uint64_t>(__builtin_clzll(block.line_ends | 1));
-                gap = choose(-static_cast<std::int64_t>(block.line_ends != 0),
-                             lag_below(block.emit_one, block.emit_two, q), gap) +
-                      64 - static_cast<std::int64_t>(total);
+                gap = after_line_ends(block.line_ends, block.emit_one, block.emit_two, gap) + 64 -
+                      static_cast<std::int64_t>(total);
                 block_out = out;
                 out += total;
             }
