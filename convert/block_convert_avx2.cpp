@@ -85,23 +85,31 @@ COLFIT_AVX2 inline RowChoice row_choice(__m256i index) {
         {_mm256_slli_epi16(index, 3), _mm256_slli_epi16(index, 2), _mm256_slli_epi16(index, 1)}};
 }
 
-// The entries of a table at index, from its rows first .. first + 2^level - 1 that exist (the
-// table has rows rows): one shuffle a row, one blend a pair of rows.
+// Two registers, one for each half of a block.
+struct Halves {
+    __m256i v[2];
+};
+
+// The entries of a table at the indexes of both halves, from its rows first .. first +
+// 2^level - 1 that exist (the table has rows rows): one load and two shuffles a row, two blends
+// a pair of rows.
 template <int level, int first, int rows>
-[[gnu::always_inline]] COLFIT_AVX2 inline __m256i lookup(const unsigned char* table, __m256i index,
-                                                         const RowChoice& choice) {
+[[gnu::always_inline]] COLFIT_AVX2 inline Halves lookup(const unsigned char* table,
+                                                        const Halves& index,
+                                                        const RowChoice (&choice)[2]) {
     if constexpr (level == 0) {
         const __m256i row = _mm256_broadcastsi128_si256(
             _mm_load_si128(reinterpret_cast<const __m128i*>(table + 16 * first)));
-        return _mm256_shuffle_epi8(row, index);
+        return {{_mm256_shuffle_epi8(row, index.v[0]), _mm256_shuffle_epi8(row, index.v[1])}};
     } else {
         constexpr int half = 1 << (level - 1);
         if constexpr (first + half >= rows) {
             return lookup<level - 1, first, rows>(table, index, choice);
         } else {
-            return _mm256_blendv_epi8(lookup<level - 1, first, rows>(table, index, choice),
-                                      lookup<level - 1, first + half, rows>(table, index, choice),
-                                      choice.bit[level - 1]);
+            const Halves low = lookup<level - 1, first, rows>(table, index, choice);
+            const Halves high = lookup<level - 1, first + half, rows>(table, index, choice);
+            return {{_mm256_blendv_epi8(low.v[0], high.v[0], choice[0].bit[level - 1]),
+                     _mm256_blendv_epi8(low.v[1], high.v[1], choice[1].bit[level - 1])}};
         }
     }
 }
@@ -116,58 +124,70 @@ struct HalfBlock {
     std::uint32_t rules, pair_rules, mark_after, two_byte_pairs, two, blank, stop, line_end, cr_lf;
 };
 
+// The halves of a block, x and the bytes after them next, with the character starts of both.
 template <int pair_rows>
-[[gnu::always_inline]] COLFIT_AVX2 inline HalfBlock convert_half(const BlockTables& t, __m256i x,
-                                                                 __m256i next,
-                                                                 std::uint32_t starts) {
-    const __m256i at_start = expand(starts);
-    HalfBlock h;
-
-    // One-byte characters with rules; the marks after them are looked at one by one.
-    const __m256i single_index = _mm256_sub_epi8(x, bytes(t.single_base));
-    const RowChoice sc = row_choice(single_index);
-    const __m256i in_window = _mm256_and_si256(at_start, in_range(single_index, 0, 63));
-    const __m256i s_first = lookup<2, 0, 4>(t.single_first, single_index, sc);
-    const __m256i s_second = lookup<2, 0, 4>(t.single_second, single_index, sc);
-    const __m256i single_rule = _mm256_andnot_si256(is_zero(s_first), in_window);
-
-    // Double-byte characters with rules; two-byte replacements are fetched one by one.
-    const __m256i trail_index = _mm256_sub_epi8(next, bytes(t.trail_base));
-    const RowChoice pc = row_choice(trail_index);
-    const __m256i lead_b = _mm256_cmpeq_epi8(x, bytes(t.leads[1]));
-    const __m256i lead_ab = _mm256_or_si256(_mm256_cmpeq_epi8(x, bytes(t.leads[0])), lead_b);
-    const __m256i pair_window =
-        _mm256_and_si256(_mm256_and_si256(at_start, lead_ab),
-                         in_range(trail_index, 0, static_cast<unsigned char>(16 * pair_rows - 1)));
+[[gnu::always_inline]] COLFIT_AVX2 inline void convert_halves(const BlockTables& t, const Halves& x,
+                                                              const Halves& next,
+                                                              std::uint64_t starts,
+                                                              HalfBlock (&h)[2]) {
+    // The table lookups of both halves share their rows.
+    Halves single_index, trail_index;
+    RowChoice sc[2], pc[2];
+    for (int k = 0; k < 2; ++k) {
+        single_index.v[k] = _mm256_sub_epi8(x.v[k], bytes(t.single_base));
+        sc[k] = row_choice(single_index.v[k]);
+        trail_index.v[k] = _mm256_sub_epi8(next.v[k], bytes(t.trail_base));
+        pc[k] = row_choice(trail_index.v[k]);
+    }
+    const Halves s_first = lookup<2, 0, 4>(t.single_first, single_index, sc);
+    const Halves s_second = lookup<2, 0, 4>(t.single_second, single_index, sc);
     constexpr int pair_levels = levels_for(pair_rows);
-    const __m256i p_first = _mm256_blendv_epi8(
-        lookup<pair_levels, 0, pair_rows>(t.pair_short[0], trail_index, pc),
-        lookup<pair_levels, 0, pair_rows>(t.pair_short[1], trail_index, pc), lead_b);
-    const __m256i pair_rule = _mm256_andnot_si256(is_zero(p_first), pair_window);
+    const Halves pair_a = lookup<pair_levels, 0, pair_rows>(t.pair_short[0], trail_index, pc);
+    const Halves pair_b = lookup<pair_levels, 0, pair_rows>(t.pair_short[1], trail_index, pc);
 
-    // Two candidate bytes for every byte: its own and nothing, or its rule's text.
-    const __m256i rule = _mm256_or_si256(single_rule, pair_rule);
-    h.first = _mm256_blendv_epi8(x, _mm256_blendv_epi8(s_first, p_first, pair_rule), rule);
-    h.second = _mm256_and_si256(single_rule, s_second);
+    for (int k = 0; k < 2; ++k) {
+        const std::uint32_t half_starts = static_cast<std::uint32_t>(starts >> (32 * k));
+        const __m256i at_start = expand(half_starts);
 
-    h.rules = bits(rule);
-    h.pair_rules = bits(pair_rule);
-    h.mark_after =
-        bits(_mm256_and_si256(single_rule, in_range(next, voiced_mark, semi_voiced_mark)));
-    h.two_byte_pairs = bits(_mm256_cmpeq_epi8(p_first, bytes(two_byte_pair))) & h.pair_rules;
-    h.two = ~bits(is_zero(h.second));
-    h.blank = bits(_mm256_cmpeq_epi8(x, bytes(' '))) & starts;
-    // The full stop and comma, copied or written for a one-byte rule (two-byte pairs are looked
-    // at with their text).
-    const __m256i written_second = _mm256_blendv_epi8(next, h.second, rule);
-    h.stop = bits(_mm256_and_si256(_mm256_cmpeq_epi8(h.first, bytes(0x81)),
-                                   in_range(written_second, 0x41, 0x42))) &
-             starts;
-    h.line_end = bits(_mm256_cmpeq_epi8(x, bytes('\n'))) & starts;
-    h.cr_lf = bits(_mm256_and_si256(_mm256_cmpeq_epi8(x, bytes('\r')),
-                                    _mm256_cmpeq_epi8(next, bytes('\n')))) &
-              starts;
-    return h;
+        // One-byte characters with rules; the marks after them are looked at one by one.
+        const __m256i in_window = _mm256_and_si256(at_start, in_range(single_index.v[k], 0, 63));
+        const __m256i single_rule = _mm256_andnot_si256(is_zero(s_first.v[k]), in_window);
+
+        // Double-byte characters with rules; two-byte replacements are fetched one by one.
+        const __m256i lead_b = _mm256_cmpeq_epi8(x.v[k], bytes(t.leads[1]));
+        const __m256i lead_ab =
+            _mm256_or_si256(_mm256_cmpeq_epi8(x.v[k], bytes(t.leads[0])), lead_b);
+        const __m256i pair_window = _mm256_and_si256(
+            _mm256_and_si256(at_start, lead_ab),
+            in_range(trail_index.v[k], 0, static_cast<unsigned char>(16 * pair_rows - 1)));
+        const __m256i p_first = _mm256_blendv_epi8(pair_a.v[k], pair_b.v[k], lead_b);
+        const __m256i pair_rule = _mm256_andnot_si256(is_zero(p_first), pair_window);
+
+        // Two candidate bytes for every byte: its own and nothing, or its rule's text.
+        const __m256i rule = _mm256_or_si256(single_rule, pair_rule);
+        h[k].first =
+            _mm256_blendv_epi8(x.v[k], _mm256_blendv_epi8(s_first.v[k], p_first, pair_rule), rule);
+        h[k].second = _mm256_and_si256(single_rule, s_second.v[k]);
+
+        h[k].rules = bits(rule);
+        h[k].pair_rules = bits(pair_rule);
+        h[k].mark_after =
+            bits(_mm256_and_si256(single_rule, in_range(next.v[k], voiced_mark, semi_voiced_mark)));
+        h[k].two_byte_pairs =
+            bits(_mm256_cmpeq_epi8(p_first, bytes(two_byte_pair))) & h[k].pair_rules;
+        h[k].two = ~bits(is_zero(h[k].second));
+        h[k].blank = bits(_mm256_cmpeq_epi8(x.v[k], bytes(' '))) & half_starts;
+        // The full stop and comma, copied or written for a one-byte rule (two-byte pairs are
+        // looked at with their text).
+        const __m256i written_second = _mm256_blendv_epi8(next.v[k], h[k].second, rule);
+        h[k].stop = bits(_mm256_and_si256(_mm256_cmpeq_epi8(h[k].first, bytes(0x81)),
+                                          in_range(written_second, 0x41, 0x42))) &
+                    half_starts;
+        h[k].line_end = bits(_mm256_cmpeq_epi8(x.v[k], bytes('\n'))) & half_starts;
+        h[k].cr_lf = bits(_mm256_and_si256(_mm256_cmpeq_epi8(x.v[k], bytes('\r')),
+                                           _mm256_cmpeq_epi8(next.v[k], bytes('\n')))) &
+                     half_starts;
+    }
 }
 
 // Packs the chosen candidates of 8 input bytes (16 candidates, interleaved) to staged.
@@ -245,10 +265,9 @@ template <int pair_rows>
         join(bits(_mm256_or_si256(in_range(x0, 0x81, 0x9F), in_range(x0, 0xE0, 0xFC))),
              bits(_mm256_or_si256(in_range(x1, 0x81, 0x9F), in_range(x1, 0xE0, 0xFC))));
     const CharStarts cs = char_starts(lead_class, carry);
-    const HalfBlock h0 =
-        convert_half<pair_rows>(t, x0, next0, static_cast<std::uint32_t>(cs.starts));
-    const HalfBlock h1 =
-        convert_half<pair_rows>(t, x1, next1, static_cast<std::uint32_t>(cs.starts >> 32));
+    HalfBlock h[2];
+    convert_halves<pair_rows>(t, {{x0, x1}}, {{next0, next1}}, cs.starts, h);
+    const HalfBlock &h0 = h[0], &h1 = h[1];
 
     BlockChars c;
     c.leads = cs.leads;
