@@ -46,10 +46,17 @@ COLFIT_AVX2 inline __m256i bytes(unsigned char value) {
     return _mm256_set1_epi8(static_cast<char>(value));
 }
 
-// Bytes in [low, high].
+// Bytes in [low, high] (high - low below 255): moved so that the range begins at -128, they
+// are those that compare below its end as signed bytes.
 COLFIT_AVX2 inline __m256i in_range(__m256i x, unsigned char low, unsigned char high) {
-    __m256i shifted = _mm256_sub_epi8(x, bytes(low));
-    return _mm256_cmpeq_epi8(_mm256_min_epu8(shifted, bytes(high - low)), shifted);
+    const __m256i moved = _mm256_add_epi8(x, bytes(static_cast<unsigned char>(0x80 - low)));
+    return _mm256_cmpgt_epi8(bytes(static_cast<unsigned char>(0x81 + (high - low))), moved);
+}
+
+// The bytes that may lead a double-byte character, 0x81-0x9F and 0xE0-0xFC: with bit 5
+// flipped the two ranges are one, 0xA1-0xDC.
+COLFIT_AVX2 inline __m256i lead_bytes(__m256i x) {
+    return in_range(_mm256_xor_si256(x, bytes(0x20)), 0xA1, 0xDC);
 }
 
 COLFIT_AVX2 inline std::uint32_t bits(__m256i v) {
@@ -261,9 +268,7 @@ template <int pair_rows>
     const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
     const __m256i next0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
     const __m256i next1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 33));
-    const std::uint64_t lead_class =
-        join(bits(_mm256_or_si256(in_range(x0, 0x81, 0x9F), in_range(x0, 0xE0, 0xFC))),
-             bits(_mm256_or_si256(in_range(x1, 0x81, 0x9F), in_range(x1, 0xE0, 0xFC))));
+    const std::uint64_t lead_class = join(bits(lead_bytes(x0)), bits(lead_bytes(x1)));
     const CharStarts cs = char_starts(lead_class, carry);
     HalfBlock h[2];
     convert_halves<pair_rows>(t, {{x0, x1}}, {{next0, next1}}, cs.starts, h);

@@ -96,7 +96,9 @@ struct BlockBytes {
                                                                      const unsigned char* in) {
     const __m512i x = load(in);
     const __m512i next = load(in + 1);
-    const __mmask64 lead_class = in_range(x, 0x81, 0x9F) | in_range(x, 0xE0, 0xFC);
+    // The bytes that may lead a double-byte character, 0x81-0x9F and 0xE0-0xFC: with bit 5
+    // flipped the two ranges are one, 0xA1-0xDC.
+    const __mmask64 lead_class = in_range(_mm512_xor_si512(x, bytes(0x20)), 0xA1, 0xDC);
 
     // One-byte rules, and the kana that take the mark after them.
     const __m512i single_index = _mm512_sub_epi8(x, t.single_base);
