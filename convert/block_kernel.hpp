@@ -132,20 +132,22 @@ inline std::int64_t lag_below(std::uint64_t emit_one, std::uint64_t emit_two, st
            static_cast<std::int64_t>(p);
 }
 
-// Chooses a when pick is all ones and b when it is zero. The empty asm keeps the compiler from
-// turning the choice back into a branch: whether a line ended before a run end cannot be
-// predicted.
-inline std::int64_t choose(std::int64_t pick, std::int64_t a, std::int64_t b) {
-    asm("" : "+r"(pick));
-    return (a & pick) | (b & ~pick);
-}
-
 // The level (see write_block) after the last of the line ends ended, or level when there is
-// none, without a branch.
+// none. A conditional move, not a branch: whether a line ended before a run end cannot be
+// predicted, and the compiler might turn a plain choice into one.
 inline std::int64_t after_line_ends(std::uint64_t ended, std::uint64_t emit_one,
                                     std::uint64_t emit_two, std::int64_t level) {
     const std::uint64_t q = 63 - static_cast<std::uint64_t>(__builtin_clzll(ended | 1));
-    return choose(-static_cast<std::int64_t>(ended != 0), lag_below(emit_one, emit_two, q), level);
+    const std::int64_t reset = lag_below(emit_one, emit_two, q);
+#if defined(__x86_64__)
+    asm("test %[ended], %[ended]\n\tcmovnz %[reset], %[level]"
+        : [level] "+r"(level)
+        : [ended] "r"(ended), [reset] "r"(reset)
+        : "cc");
+    return level;
+#else
+    return ended != 0 ? reset : level;
+#endif
 }
 
 // A converted block whose output waits in a staging area: what its bytes write and where its
