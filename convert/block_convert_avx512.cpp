@@ -92,8 +92,8 @@ struct BlockBytes {
         blank, line_feed, cr_lf;
 };
 
-[[gnu::always_inline]] COLFIT_AVX512 inline BlockBytes examine_block(const Tables512& t,
-                                                                     const unsigned char* in) {
+[[gnu::always_inline]] COLFIT_AVX512 inline BlockBytes examine_block(
+    const Tables512& t, const unsigned char* in, const ConvertSettings& settings) {
     const __m512i x = load(in);
     const __m512i next = load(in + 1);
     // The bytes that may lead a double-byte character, 0x81-0x9F and 0xE0-0xFC: with bit 5
@@ -129,22 +129,30 @@ struct BlockBytes {
                                 _mm512_cmple_epu8_mask(trail_index, bytes(127)) &
                                 _mm512_test_epi8_mask(p_first, p_first);
 
-    // A rule's text, and the bytes it writes as the second of a character (the full stop and
-    // comma, copied or written for a rule).
+    // A rule's text, and the bytes it writes as the second of a character.
     const __mmask64 rule = single_rule | pair_rule;
     const __m512i rule_first = _mm512_mask_blend_epi8(pair_rule, s_first, p_first);
     const __m512i second = _mm512_mask_blend_epi8(pair_rule, s_second, p_second);
     const __mmask64 second_written = _mm512_test_epi8_mask(second, second);
-    const __mmask64 blank_like = _mm512_mask_cmpeq_epi8_mask(
-        _mm512_cmpeq_epi8_mask(p_first, bytes(' ')), p_second, bytes(' '));
-    const __m512i written_first = _mm512_mask_blend_epi8(rule, x, rule_first);
-    const __m512i written_second = _mm512_mask_blend_epi8(rule, next, second);
-    const __mmask64 stop =
-        _mm512_cmpeq_epi8_mask(written_first, bytes(0x81)) & in_range(written_second, 0x41, 0x42);
-    const __mmask64 blank = _mm512_cmpeq_epi8_mask(x, bytes(' '));
+    // What only runs of blanks need: the blanks and the rules written as two, which extend a
+    // run; the full stop and comma, after which one is held back; a CR before its LF, which
+    // does not end one.
+    __mmask64 blank = 0, blank_like = 0, stop = 0, cr_lf = 0;
+    if (settings.align) {
+        blank = _mm512_cmpeq_epi8_mask(x, bytes(' '));
+        blank_like = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(p_first, bytes(' ')),
+                                                 p_second, bytes(' '));
+    }
+    if (settings.punct_align) {
+        const __m512i written_first = _mm512_mask_blend_epi8(rule, x, rule_first);
+        const __m512i written_second = _mm512_mask_blend_epi8(rule, next, second);
+        stop = _mm512_cmpeq_epi8_mask(written_first, bytes(0x81)) &
+               in_range(written_second, 0x41, 0x42);
+    }
+    if (settings.align || settings.punct_align)
+        cr_lf =
+            _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(x, bytes('\r')), next, bytes('\n'));
     const __mmask64 line_feed = _mm512_cmpeq_epi8_mask(x, bytes('\n'));
-    const __mmask64 cr_lf =
-        _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(x, bytes('\r')), next, bytes('\n'));
 
     return {x,
             rule_first,
@@ -229,9 +237,9 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
         };
         // Two blocks at a time, the second examined before the first is converted.
         while (count < block_group && at_hand(in)) {
-            const BlockBytes bytes = examine_block(t, in);
+            const BlockBytes bytes = examine_block(t, in, settings);
             if (count + 1 < block_group && at_hand(in + 64)) {
-                const BlockBytes after = examine_block(t, in + 64);
+                const BlockBytes after = examine_block(t, in + 64, settings);
                 if (take(bytes) || take(after)) break;
             } else if (take(bytes)) {
                 break;
