@@ -132,7 +132,7 @@ struct HalfBlock {
 };
 
 // The halves of a block, x and the bytes after them next, with the character starts of both.
-template <int pair_rows>
+template <int pair_rows, bool stops>
 [[gnu::always_inline]] COLFIT_AVX2 inline void convert_halves(const BlockTables& t, const Halves& x,
                                                               const Halves& next,
                                                               std::uint64_t starts,
@@ -185,11 +185,14 @@ template <int pair_rows>
         h[k].two = ~bits(is_zero(h[k].second));
         h[k].blank = bits(_mm256_cmpeq_epi8(x.v[k], bytes(' '))) & half_starts;
         // The full stop and comma, copied or written for a one-byte rule (two-byte pairs are
-        // looked at with their text).
-        const __m256i written_second = _mm256_blendv_epi8(next.v[k], h[k].second, rule);
-        h[k].stop = bits(_mm256_and_si256(_mm256_cmpeq_epi8(h[k].first, bytes(0x81)),
-                                          in_range(written_second, 0x41, 0x42))) &
-                    half_starts;
+        // looked at with their text), when blanks are held back after them.
+        h[k].stop = 0;
+        if constexpr (stops) {
+            const __m256i written_second = _mm256_blendv_epi8(next.v[k], h[k].second, rule);
+            h[k].stop = bits(_mm256_and_si256(_mm256_cmpeq_epi8(h[k].first, bytes(0x81)),
+                                              in_range(written_second, 0x41, 0x42))) &
+                        half_starts;
+        }
         h[k].line_end = bits(_mm256_cmpeq_epi8(x.v[k], bytes('\n'))) & half_starts;
         h[k].cr_lf = bits(_mm256_and_si256(_mm256_cmpeq_epi8(x.v[k], bytes('\r')),
                                            _mm256_cmpeq_epi8(next.v[k], bytes('\n')))) &
@@ -258,7 +261,7 @@ struct BlankFill {
 };
 
 // Converts the block at at and packs its output at staged, which it moves past it.
-template <int pair_rows>
+template <int pair_rows, bool stops>
 [[gnu::always_inline]] COLFIT_AVX2 inline BlockPlan convert_block(const BlockTables& t,
                                                                   const unsigned char* at,
                                                                   BlockCarry& carry,
@@ -271,7 +274,7 @@ template <int pair_rows>
     const std::uint64_t lead_class = join(bits(lead_bytes(x0)), bits(lead_bytes(x1)));
     const CharStarts cs = char_starts(lead_class, carry);
     HalfBlock h[2];
-    convert_halves<pair_rows>(t, {{x0, x1}}, {{next0, next1}}, cs.starts, h);
+    convert_halves<pair_rows, stops>(t, {{x0, x1}}, {{next0, next1}}, cs.starts, h);
     const HalfBlock &h0 = h[0], &h1 = h[1];
 
     BlockChars c;
@@ -330,7 +333,7 @@ template <int pair_rows>
     return plan;
 }
 
-template <int pair_rows>
+template <int pair_rows, bool stops>
 COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
                                 const unsigned char* in_end, const unsigned char* in_stop,
                                 const unsigned char* out_limit, const ConvertSettings& settings) {
@@ -339,7 +342,7 @@ COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
         unsigned count = 0;
         bool may_end = false;
         while (count < block_group && in_end - in >= block_window && in < in_stop) {
-            const BlockPlan plan = convert_block<pair_rows>(t, in, carry, settings, staged);
+            const BlockPlan plan = convert_block<pair_rows, stops>(t, in, carry, settings, staged);
             blocks[count++] = {plan.emit_one, plan.emit_two, plan.run_ends, plan.line_ends};
             in += 64;
             if ((may_end = may_end_blocks(plan, carry))) break;
@@ -360,10 +363,14 @@ COLFIT_AVX2 BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCurs
     using Convert =
         BlockResult (*)(const BlockTables&, BlockCursor, const unsigned char*, const unsigned char*,
                         const unsigned char*, const ConvertSettings&);
-    static constexpr Convert by_rows[] = {convert<1>, convert<2>, convert<3>, convert<4>,
-                                          convert<5>, convert<6>, convert<7>, convert<8>};
+    static constexpr Convert by_rows[2][8] = {
+        {convert<1, false>, convert<2, false>, convert<3, false>, convert<4, false>,
+         convert<5, false>, convert<6, false>, convert<7, false>, convert<8, false>},
+        {convert<1, true>, convert<2, true>, convert<3, true>, convert<4, true>, convert<5, true>,
+         convert<6, true>, convert<7, true>, convert<8, true>}};
     const int rows = tables.pair_rows < 1 ? 1 : tables.pair_rows > 8 ? 8 : tables.pair_rows;
-    return by_rows[rows - 1](tables, cursor, in_end, in_stop, out_limit, settings);
+    return by_rows[settings.punct_align][rows - 1](tables, cursor, in_end, in_stop, out_limit,
+                                                   settings);
 }
 
 #else
