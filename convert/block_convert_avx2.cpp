@@ -15,8 +15,11 @@
 
 namespace {
 
-// For each mask of eight candidates, the shuffle that packs the chosen ones to the front; the
-// second table does the same for the upper eight bytes of a register.
+// The candidates of four input bytes stand as their four first candidates, then their four
+// second ones. For each choice of them, indexed by the four bytes that write their first
+// (bits 0-3) and the four that write their second too (bits 4-7), the shuffle that packs the
+// chosen ones to the front in the order they are written; the second table does the same for
+// the upper eight bytes of a register.
 struct CompressTables {
     unsigned char low[256][8];
     unsigned char high[256][8];
@@ -26,10 +29,11 @@ constexpr CompressTables make_compress_tables() {
     CompressTables t{};
     for (int m = 0; m < 256; ++m) {
         int n = 0;
-        for (int bit = 0; bit < 8; ++bit) {
-            if ((m >> bit) & 1) {
-                t.low[m][n] = static_cast<unsigned char>(bit);
-                t.high[m][n] = static_cast<unsigned char>(bit + 8);
+        for (int i = 0; i < 4; ++i) {
+            for (int second = 0; second < 2; ++second) {
+                if (((m >> (i + 4 * second)) & 1) == 0) continue;
+                t.low[m][n] = static_cast<unsigned char>(i + 4 * second);
+                t.high[m][n] = static_cast<unsigned char>(i + 4 * second + 8);
                 ++n;
             }
         }
@@ -39,8 +43,9 @@ constexpr CompressTables make_compress_tables() {
 }
 
 constexpr CompressTables compress_tables = make_compress_tables();
-static_assert(compress_tables.low[0xFF][7] == 7 && compress_tables.low[0x80][0] == 7);
-static_assert(compress_tables.high[0x81][1] == 15 && compress_tables.low[0x01][1] == 0x80);
+static_assert(compress_tables.low[0xFF][7] == 7 && compress_tables.low[0xFF][1] == 4);
+static_assert(compress_tables.high[0x99][1] == 12 && compress_tables.high[0x99][2] == 11);
+static_assert(compress_tables.low[0x01][1] == 0x80);
 
 COLFIT_AVX2 inline __m256i bytes(unsigned char value) {
     return _mm256_set1_epi8(static_cast<char>(value));
@@ -200,10 +205,11 @@ template <int pair_rows, bool stops>
     }
 }
 
-// Packs the chosen candidates of 8 input bytes (16 candidates, interleaved) to staged.
-COLFIT_AVX2 inline unsigned char* pack8(__m128i candidates, std::uint16_t chosen,
+// Packs the chosen candidates of 8 input bytes (16 candidates, four first ones and their
+// second ones, then the same for the other four) to staged; low and high index the tables for
+// each four.
+COLFIT_AVX2 inline unsigned char* pack8(__m128i candidates, unsigned low, unsigned high,
                                         unsigned char* staged) {
-    const unsigned low = chosen & 0xFF, high = chosen >> 8;
     const __m128i shuffle = _mm_castpd_si128(_mm_loadh_pd(
         _mm_castsi128_pd(
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(compress_tables.low[low]))),
@@ -217,21 +223,19 @@ COLFIT_AVX2 inline unsigned char* pack8(__m128i candidates, std::uint16_t chosen
 
 COLFIT_AVX2 inline unsigned char* pack_half(const HalfBlock& h, std::uint32_t one,
                                             std::uint32_t two, unsigned char* staged) {
-    const __m256i low = _mm256_unpacklo_epi8(h.first, h.second);
-    const __m256i high = _mm256_unpackhi_epi8(h.first, h.second);
-    // Which candidates are written, interleaved the same way: bits 0-15 of chosen_low for
-    // bytes 0-7, 16-31 for bytes 16-23; chosen_high for bytes 8-15 and 24-31.
-    const __m256i ones = expand(one), twos = expand(two);
-    const auto chosen_low = bits(_mm256_unpacklo_epi8(ones, twos));
-    const auto chosen_high = bits(_mm256_unpackhi_epi8(ones, twos));
-    const auto chosen = [&](unsigned g) {
-        const std::uint32_t from = (g & 1) != 0 ? chosen_high : chosen_low;
-        return static_cast<std::uint16_t>(from >> (g & 2 ? 16 : 0));
-    };
-    staged = pack8(_mm256_castsi256_si128(low), chosen(0), staged);
-    staged = pack8(_mm256_castsi256_si128(high), chosen(1), staged);
-    staged = pack8(_mm256_extracti128_si256(low, 1), chosen(2), staged);
-    return pack8(_mm256_extracti128_si256(high, 1), chosen(3), staged);
+    // Bytes 0-7 stand in the lower lane of low, 8-15 in that of high, 16-23 and 24-31 in their
+    // upper lanes.
+    const __m256i low = _mm256_unpacklo_epi32(h.first, h.second);
+    const __m256i high = _mm256_unpackhi_epi32(h.first, h.second);
+    // The table indexes of each four bytes, byte g of firsts for bytes 8g to 8g + 3, of lasts
+    // for 8g + 4 to 8g + 7.
+    const std::uint32_t firsts = (one & 0x0F0F0F0F) | (two & 0x0F0F0F0F) << 4;
+    const std::uint32_t lasts = (one >> 4 & 0x0F0F0F0F) | (two & 0xF0F0F0F0);
+    const auto index = [](std::uint32_t of, unsigned g) { return (of >> (8 * g)) & 0xFF; };
+    staged = pack8(_mm256_castsi256_si128(low), index(firsts, 0), index(lasts, 0), staged);
+    staged = pack8(_mm256_castsi256_si128(high), index(firsts, 1), index(lasts, 1), staged);
+    staged = pack8(_mm256_extracti128_si256(low, 1), index(firsts, 2), index(lasts, 2), staged);
+    return pack8(_mm256_extracti128_si256(high, 1), index(firsts, 3), index(lasts, 3), staged);
 }
 
 // A byte of the staging area that is set once the block is packed: a kana's voiced form, or the
