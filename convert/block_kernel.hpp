@@ -27,6 +27,27 @@ inline std::uint64_t below(std::uint64_t mask, std::uint64_t p) {
 #endif
 }
 
+// The lowest set bit of a nonzero mask, and the bits up to the highest set bit of mask (64 for
+// none). In place, so that the compiler adds no instruction to break the false dependency some
+// processors have on the output of tzcnt and lzcnt.
+inline std::uint64_t lowest_bit(std::uint64_t mask) {
+#if defined(__x86_64__)
+    asm("tzcnt %0, %0" : "+r"(mask));
+    return mask;
+#else
+    return static_cast<std::uint64_t>(__builtin_ctzll(mask));
+#endif
+}
+
+inline std::uint64_t through_highest_bit(std::uint64_t mask) {
+#if defined(__x86_64__)
+    asm("lzcnt %0, %0" : "+r"(mask));
+    return 64 - mask;
+#else
+    return mask == 0 ? 0 : 64 - static_cast<std::uint64_t>(__builtin_clzll(mask));
+#endif
+}
+
 // The lead bytes that begin a character, given the lead bytes of a block that begins with a
 // character: in a run of lead bytes every other one begins a character, counting from the
 // run's first, which always does. Adding the run starts at even bits carries through each
@@ -137,8 +158,8 @@ inline std::int64_t lag_below(std::uint64_t emit_one, std::uint64_t emit_two, st
 // predicted, and the compiler might turn a plain choice into one.
 inline std::int64_t after_line_ends(std::uint64_t ended, std::uint64_t emit_one,
                                     std::uint64_t emit_two, std::int64_t level) {
-    const std::uint64_t q = 63 - static_cast<std::uint64_t>(__builtin_clzll(ended | 1));
-    const std::int64_t reset = lag_below(emit_one, emit_two, q);
+    // The lag after the last line end is the lag before it: its LF writes itself.
+    const std::int64_t reset = lag_below(emit_one, emit_two, through_highest_bit(ended));
 #if defined(__x86_64__)
     asm("test %[ended], %[ended]\n\tcmovnz %[reset], %[level]"
         : [level] "+r"(level)
@@ -190,7 +211,7 @@ template <typename Copy, typename Blanks>
         level = after_line_ends(ended, emit_one, emit_two, level);
     };
     for (std::uint64_t events = block.run_ends; events != 0; events &= events - 1) {
-        const std::uint64_t p = static_cast<std::uint64_t>(__builtin_ctzll(events));
+        const std::uint64_t p = lowest_bit(events);
         take_line_ends(p);
         const std::int64_t lag = lag_below(emit_one, emit_two, p);
         const unsigned char* const to = staged + (lag + static_cast<std::int64_t>(p));
