@@ -136,7 +136,8 @@ struct HalfBlock {
     std::uint32_t rules, pair_rules, mark_after, two_byte_pairs, two, blank, stop, line_end, cr_lf;
 };
 
-// The halves of a block, x and the bytes after them next, with the character starts of both.
+// The halves of a block, x and the bytes after them next, with the character starts of both;
+// the full stops and commas are looked for only when stops is true.
 template <int pair_rows, bool stops>
 [[gnu::always_inline]] COLFIT_AVX2 inline void convert_halves(const BlockTables& t, const Halves& x,
                                                               const Halves& next,
@@ -363,7 +364,8 @@ COLFIT_AVX2 BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCurs
                                             const unsigned char* in_stop,
                                             const unsigned char* out_limit,
                                             const ConvertSettings& settings) {
-    // One converter for each number of rows of the double-byte table.
+    // One converter for each number of rows of the double-byte table, with the full stops and
+    // commas looked for when blanks are held back after them (-p) and without.
     using Convert =
         BlockResult (*)(const BlockTables&, BlockCursor, const unsigned char*, const unsigned char*,
                         const unsigned char*, const ConvertSettings&);
