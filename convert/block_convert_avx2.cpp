@@ -159,8 +159,7 @@ template <int pair_rows, bool stops>
     const Halves pair_b = lookup<pair_levels, 0, pair_rows>(t.pair_short[1], trail_index, pc);
 
     for (int k = 0; k < 2; ++k) {
-        const std::uint32_t half_starts = static_cast<std::uint32_t>(starts >> (32 * k));
-        const __m256i at_start = expand(half_starts);
+        const __m256i at_start = expand(static_cast<std::uint32_t>(starts >> (32 * k)));
 
         // One-byte characters with rules; the marks after them are looked at one by one.
         const __m256i in_window = _mm256_and_si256(at_start, in_range(single_index.v[k], 0, 63));
@@ -186,23 +185,20 @@ template <int pair_rows, bool stops>
         h[k].pair_rules = bits(pair_rule);
         h[k].mark_after =
             bits(_mm256_and_si256(single_rule, in_range(next.v[k], voiced_mark, semi_voiced_mark)));
-        h[k].two_byte_pairs =
-            bits(_mm256_cmpeq_epi8(p_first, bytes(two_byte_pair))) & h[k].pair_rules;
+        h[k].two_byte_pairs = bits(_mm256_cmpeq_epi8(p_first, bytes(two_byte_pair)));
         h[k].two = ~bits(is_zero(h[k].second));
-        h[k].blank = bits(_mm256_cmpeq_epi8(x.v[k], bytes(' '))) & half_starts;
+        h[k].blank = bits(_mm256_cmpeq_epi8(x.v[k], bytes(' ')));
         // The full stop and comma, copied or written for a one-byte rule (two-byte pairs are
         // looked at with their text), when blanks are held back after them.
         h[k].stop = 0;
         if constexpr (stops) {
             const __m256i written_second = _mm256_blendv_epi8(next.v[k], h[k].second, rule);
             h[k].stop = bits(_mm256_and_si256(_mm256_cmpeq_epi8(h[k].first, bytes(0x81)),
-                                              in_range(written_second, 0x41, 0x42))) &
-                        half_starts;
+                                              in_range(written_second, 0x41, 0x42)));
         }
-        h[k].line_end = bits(_mm256_cmpeq_epi8(x.v[k], bytes('\n'))) & half_starts;
+        h[k].line_end = bits(_mm256_cmpeq_epi8(x.v[k], bytes('\n')));
         h[k].cr_lf = bits(_mm256_and_si256(_mm256_cmpeq_epi8(x.v[k], bytes('\r')),
-                                           _mm256_cmpeq_epi8(next.v[k], bytes('\n')))) &
-                     half_starts;
+                                           _mm256_cmpeq_epi8(next.v[k], bytes('\n'))));
     }
 }
 
@@ -289,9 +285,9 @@ template <int pair_rows, bool stops>
     c.pair_rules = join(h0.pair_rules, h1.pair_rules);
     c.marked = 0;
     c.two = join(h0.two, h1.two);
-    c.blank = join(h0.blank, h1.blank);
+    c.blank = join(h0.blank, h1.blank) & cs.starts;
     c.blank_like = 0;
-    c.stop = join(h0.stop, h1.stop);
+    c.stop = join(h0.stop, h1.stop) & cs.starts;
     c.line_end = join(h0.line_end, h1.line_end);
     c.cr_lf = join(h0.cr_lf, h1.cr_lf);
 
@@ -306,7 +302,8 @@ template <int pair_rows, bool stops>
         c.marked |= std::uint64_t{1} << p;
         patches[patch_count++] = {p, add, 0, 0};
     }
-    for (std::uint64_t m = join(h0.two_byte_pairs, h1.two_byte_pairs); m != 0; m &= m - 1) {
+    for (std::uint64_t m = join(h0.two_byte_pairs, h1.two_byte_pairs) & c.pair_rules; m != 0;
+         m &= m - 1) {
         const unsigned p = static_cast<unsigned>(__builtin_ctzll(m));
         const int n = at[p] == t.leads[0] ? 0 : 1;
         const unsigned i = static_cast<unsigned>(at[p + 1] - t.trail_base);

@@ -190,8 +190,8 @@ struct BlockBytes {
     c.blank = b.blank & singles;
     c.blank_like = b.blank_like & c.pair_rules;
     c.stop = b.stop & cs.starts & ~kana;
-    c.line_end = b.line_feed & cs.starts;
-    c.cr_lf = b.cr_lf & cs.starts;
+    c.line_end = b.line_feed;
+    c.cr_lf = b.cr_lf;
     // Every byte writes its own first candidate but a rule's character.
     const __m512i first = _mm512_mask_blend_epi8(c.rules, b.x, b.rule_first);
     const BlockPlan plan = plan_block(c, carry, settings);

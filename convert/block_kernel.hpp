@@ -80,7 +80,7 @@ inline CharStarts char_starts(std::uint64_t lead_class, const BlockCarry& carry)
     return {leads, ~((leads << 1) | carry.trail)};
 }
 
-// The characters of a block, each mask over the bytes that begin them.
+// The characters of a block, each mask over the bytes that begin them (but for the last two).
 struct BlockChars {
     std::uint64_t leads;       // double-byte characters
     std::uint64_t starts;      // all characters
@@ -91,8 +91,8 @@ struct BlockChars {
     std::uint64_t blank;       // 0x20
     std::uint64_t blank_like;  // rules whose replacement is two blanks
     std::uint64_t stop;        // characters that write the ideographic full stop or comma
-    std::uint64_t line_end;    // LF
-    std::uint64_t cr_lf;       // CR followed by LF
+    std::uint64_t line_end;    // LF at any byte: only those that begin a character end a line
+    std::uint64_t cr_lf;       // CR followed by LF at any byte, looked at where a run is pending
 };
 
 // What a block writes and where its events are.
