@@ -218,21 +218,18 @@ COLFIT_AVX2 inline unsigned char* pack8(__m128i candidates, unsigned low, unsign
     return staged + __builtin_popcount(high);
 }
 
-COLFIT_AVX2 inline unsigned char* pack_half(const HalfBlock& h, std::uint32_t one,
-                                            std::uint32_t two, unsigned char* staged) {
+// index holds the table indexes of the half's groups of four bytes: entry g for bytes 4g to
+// 4g + 3.
+COLFIT_AVX2 inline unsigned char* pack_half(const HalfBlock& h, const unsigned char* index,
+                                            unsigned char* staged) {
     // Bytes 0-7 stand in the lower lane of low, 8-15 in that of high, 16-23 and 24-31 in their
     // upper lanes.
     const __m256i low = _mm256_unpacklo_epi32(h.first, h.second);
     const __m256i high = _mm256_unpackhi_epi32(h.first, h.second);
-    // The table indexes of each four bytes, byte g of firsts for bytes 8g to 8g + 3, of lasts
-    // for 8g + 4 to 8g + 7.
-    const std::uint32_t firsts = (one & 0x0F0F0F0F) | (two & 0x0F0F0F0F) << 4;
-    const std::uint32_t lasts = (one >> 4 & 0x0F0F0F0F) | (two & 0xF0F0F0F0);
-    const auto index = [](std::uint32_t of, unsigned g) { return (of >> (8 * g)) & 0xFF; };
-    staged = pack8(_mm256_castsi256_si128(low), index(firsts, 0), index(lasts, 0), staged);
-    staged = pack8(_mm256_castsi256_si128(high), index(firsts, 1), index(lasts, 1), staged);
-    staged = pack8(_mm256_extracti128_si256(low, 1), index(firsts, 2), index(lasts, 2), staged);
-    return pack8(_mm256_extracti128_si256(high, 1), index(firsts, 3), index(lasts, 3), staged);
+    staged = pack8(_mm256_castsi256_si128(low), index[0], index[1], staged);
+    staged = pack8(_mm256_castsi256_si128(high), index[2], index[3], staged);
+    staged = pack8(_mm256_extracti128_si256(low, 1), index[4], index[5], staged);
+    return pack8(_mm256_extracti128_si256(high, 1), index[6], index[7], staged);
 }
 
 // A byte of the staging area that is set once the block is packed: a kana's voiced form, or the
@@ -317,10 +314,18 @@ template <int pair_rows, bool stops>
 
     const BlockPlan plan = plan_block(c, carry, settings);
     unsigned char* const area = staged;
-    staged = pack_half(h0, static_cast<std::uint32_t>(plan.emit_one),
-                       static_cast<std::uint32_t>(plan.emit_two), staged);
-    staged = pack_half(h1, static_cast<std::uint32_t>(plan.emit_one >> 32),
-                       static_cast<std::uint32_t>(plan.emit_two >> 32), staged);
+    // The table indexes of each four bytes: what they write first in the low nibble, what they
+    // write second in the high one. Stored and read back a byte at a time, one load each.
+    constexpr std::uint64_t low_nibbles = 0x0F0F0F0F0F0F0F0FULL;
+    const std::uint64_t one = plan.emit_one, two = plan.emit_two;
+    const std::uint64_t even_fours = (one & low_nibbles) | (two & low_nibbles) << 4;
+    const std::uint64_t odd_fours = (one >> 4 & low_nibbles) | (two & ~low_nibbles);
+    alignas(16) unsigned char index[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                    _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(even_fours)),
+                                      _mm_cvtsi64_si128(static_cast<long long>(odd_fours))));
+    staged = pack_half(h0, index, staged);
+    staged = pack_half(h1, index + 8, staged);
     for (unsigned n = 0; n < patch_count; ++n) {
         const Patch& patch = patches[n];
         if (((plan.emit_one >> patch.p) & 1) == 0) continue;  // held in a run
