@@ -315,7 +315,8 @@ template <int pair_rows, bool stops>
     const BlockPlan plan = plan_block(c, carry, settings);
     unsigned char* const area = staged;
     // The table indexes of each four bytes: what they write first in the low nibble, what they
-    // write second in the high one. Stored and read back a byte at a time, one load each.
+    // write second in the high one. Worked out for the whole block, in the order the groups of
+    // four are packed, and read back a byte at a time: one instruction each.
     constexpr std::uint64_t low_nibbles = 0x0F0F0F0F0F0F0F0FULL;
     const std::uint64_t one = plan.emit_one, two = plan.emit_two;
     const std::uint64_t even_fours = (one & low_nibbles) | (two & low_nibbles) << 4;
