@@ -27,9 +27,9 @@ inline std::uint64_t below(std::uint64_t mask, std::uint64_t p) {
 #endif
 }
 
-// The lowest set bit of a nonzero mask, and the bits up to the highest set bit of mask (64 for
-// none). In place, so that the compiler adds no instruction to break the false dependency some
-// processors have on the output of tzcnt and lzcnt.
+// The index of the lowest set bit of a nonzero mask, and the count of bits up to and including
+// the highest set bit of mask (0 for none). In place, so that the compiler adds no instruction to
+// break the false dependency some processors have on the output of tzcnt and lzcnt.
 inline std::uint64_t lowest_bit(std::uint64_t mask) {
 #if defined(__x86_64__)
     asm("tzcnt %0, %0" : "+r"(mask));
