@@ -11,6 +11,8 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#include <cstring>
+
 #define COLFIT_AVX2 __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt")))
 
 namespace {
@@ -51,17 +53,88 @@ COLFIT_AVX2 inline __m256i bytes(unsigned char value) {
     return _mm256_set1_epi8(static_cast<char>(value));
 }
 
-// Bytes in [low, high] (high - low below 255): moved so that the range begins at -128, they
-// are those that compare below its end as signed bytes.
-COLFIT_AVX2 inline __m256i in_range(__m256i x, unsigned char low, unsigned char high) {
-    const __m256i moved = _mm256_add_epi8(x, bytes(static_cast<unsigned char>(0x80 - low)));
-    return _mm256_cmpgt_epi8(bytes(static_cast<unsigned char>(0x81 + (high - low))), moved);
+// Registers of constant bytes, read from memory once a call. Built in place, a register of one
+// byte value takes three instructions (the byte into a general register, from there into a
+// vector register, a broadcast), and with sixteen vector registers the compiler builds most of
+// them again for every block rather than keep them. Read through a pointer the compiler cannot
+// see into, the constants are values like any other: kept on the stack where registers run out,
+// and taken from there as the operand of the instruction that needs them.
+template <unsigned char... values>
+struct ByteConstants {
+    static constexpr int count = sizeof...(values);
+    alignas(32) unsigned char row[count][32];
+
+    static constexpr int slot(unsigned char value) {
+        constexpr unsigned char listed[] = {values...};
+        for (int n = 0; n < count; ++n)
+            if (listed[n] == value) return n;
+        return -1;
+    }
+
+    // The row of value.
+    template <unsigned char value>
+    const unsigned char* of() const {
+        constexpr int at = slot(value);
+        static_assert(at >= 0, "a constant that is not listed");
+        return row[at];
+    }
+};
+
+template <unsigned char... values>
+constexpr ByteConstants<values...> make_byte_constants() {
+    ByteConstants<values...> constants{};
+    const unsigned char listed[] = {values...};
+    for (int n = 0; n < constants.count; ++n)
+        for (auto& byte : constants.row[n]) byte = listed[n];
+    return constants;
+}
+
+template <unsigned char... values>
+inline constexpr ByteConstants<values...> byte_constants = make_byte_constants<values...>();
+
+template <unsigned char... values>
+void load_constants(ByteConstants<values...>& constants) {
+    const void* rows = &byte_constants<values...>;
+    asm("" : "+r"(rows));
+    std::memcpy(constants.row, rows, sizeof constants.row);
+}
+
+// The bytes in [low, high] (high - low below 255) are those that, moved by 0x80 - low so that
+// the range begins at -128, compare below 0x81 + (high - low) as signed bytes.
+constexpr unsigned char range_move(unsigned char low) {
+    return static_cast<unsigned char>(0x80 - low);
+}
+
+constexpr unsigned char range_end(unsigned char low, unsigned char high) {
+    return static_cast<unsigned char>(0x81 + (high - low));
+}
+
+// The byte values the masks compare with: those of the ranges below, of the window of the
+// double-byte rules for each number of rows, and the characters looked for.
+using Constants =
+    ByteConstants<0x20, range_move(0xA1), range_end(0xA1, 0xDC), range_move(0), range_end(0, 63),
+                  range_end(0, 15), range_end(0, 31), range_end(0, 47), range_end(0, 79),
+                  range_end(0, 95), range_end(0, 111), range_end(0, 127), range_move(voiced_mark),
+                  range_end(voiced_mark, semi_voiced_mark), range_move(0x41), range_end(0x41, 0x42),
+                  two_byte_pair, 0x81, '\n', '\r'>;
+
+// The register of a constant.
+template <unsigned char value>
+COLFIT_AVX2 inline __m256i constant(const Constants& consts) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(consts.of<value>()));
+}
+
+// Bytes in [low, high].
+template <unsigned char low, unsigned char high>
+COLFIT_AVX2 inline __m256i in_range(const Constants& consts, __m256i x) {
+    const __m256i moved = _mm256_add_epi8(x, constant<range_move(low)>(consts));
+    return _mm256_cmpgt_epi8(constant<range_end(low, high)>(consts), moved);
 }
 
 // The bytes that may lead a double-byte character, 0x81-0x9F and 0xE0-0xFC: with bit 5
 // flipped the two ranges are one, 0xA1-0xDC.
-COLFIT_AVX2 inline __m256i lead_bytes(__m256i x) {
-    return in_range(_mm256_xor_si256(x, bytes(0x20)), 0xA1, 0xDC);
+COLFIT_AVX2 inline __m256i lead_bytes(const Constants& consts, __m256i x) {
+    return in_range<0xA1, 0xDC>(consts, _mm256_xor_si256(x, constant<0x20>(consts)));
 }
 
 COLFIT_AVX2 inline std::uint32_t bits(__m256i v) {
@@ -139,8 +212,9 @@ struct HalfBlock {
 // The halves of a block, x and the bytes after them next, with the character starts of both;
 // the full stops and commas are looked for only when stops is true.
 template <int pair_rows, bool stops>
-[[gnu::always_inline]] COLFIT_AVX2 inline void convert_halves(const BlockTables& t, const Halves& x,
-                                                              const Halves& next,
+[[gnu::always_inline]] COLFIT_AVX2 inline void convert_halves(const BlockTables& t,
+                                                              const Constants& consts,
+                                                              const Halves& x, const Halves& next,
                                                               std::uint64_t starts,
                                                               HalfBlock (&h)[2]) {
     // The table lookups of both halves share their rows.
@@ -162,7 +236,8 @@ template <int pair_rows, bool stops>
         const __m256i at_start = expand(static_cast<std::uint32_t>(starts >> (32 * k)));
 
         // One-byte characters with rules; the marks after them are looked at one by one.
-        const __m256i in_window = _mm256_and_si256(at_start, in_range(single_index.v[k], 0, 63));
+        const __m256i in_window =
+            _mm256_and_si256(at_start, in_range<0, 63>(consts, single_index.v[k]));
         const __m256i single_rule = _mm256_andnot_si256(is_zero(s_first.v[k]), in_window);
 
         // Double-byte characters with rules; two-byte replacements are fetched one by one.
@@ -171,7 +246,7 @@ template <int pair_rows, bool stops>
             _mm256_or_si256(_mm256_cmpeq_epi8(x.v[k], bytes(t.leads[0])), lead_b);
         const __m256i pair_window = _mm256_and_si256(
             _mm256_and_si256(at_start, lead_ab),
-            in_range(trail_index.v[k], 0, static_cast<unsigned char>(16 * pair_rows - 1)));
+            in_range<0, static_cast<unsigned char>(16 * pair_rows - 1)>(consts, trail_index.v[k]));
         const __m256i p_first = _mm256_blendv_epi8(pair_a.v[k], pair_b.v[k], lead_b);
         const __m256i pair_rule = _mm256_andnot_si256(is_zero(p_first), pair_window);
 
@@ -183,22 +258,22 @@ template <int pair_rows, bool stops>
 
         h[k].rules = bits(rule);
         h[k].pair_rules = bits(pair_rule);
-        h[k].mark_after =
-            bits(_mm256_and_si256(single_rule, in_range(next.v[k], voiced_mark, semi_voiced_mark)));
-        h[k].two_byte_pairs = bits(_mm256_cmpeq_epi8(p_first, bytes(two_byte_pair)));
+        h[k].mark_after = bits(_mm256_and_si256(
+            single_rule, in_range<voiced_mark, semi_voiced_mark>(consts, next.v[k])));
+        h[k].two_byte_pairs = bits(_mm256_cmpeq_epi8(p_first, constant<two_byte_pair>(consts)));
         h[k].two = ~bits(is_zero(h[k].second));
-        h[k].blank = bits(_mm256_cmpeq_epi8(x.v[k], bytes(' ')));
+        h[k].blank = bits(_mm256_cmpeq_epi8(x.v[k], constant<' '>(consts)));
         // The full stop and comma, copied or written for a one-byte rule (two-byte pairs are
         // looked at with their text), when blanks are held back after them.
         h[k].stop = 0;
         if constexpr (stops) {
             const __m256i written_second = _mm256_blendv_epi8(next.v[k], h[k].second, rule);
-            h[k].stop = bits(_mm256_and_si256(_mm256_cmpeq_epi8(h[k].first, bytes(0x81)),
-                                              in_range(written_second, 0x41, 0x42)));
+            h[k].stop = bits(_mm256_and_si256(_mm256_cmpeq_epi8(h[k].first, constant<0x81>(consts)),
+                                              in_range<0x41, 0x42>(consts, written_second)));
         }
-        h[k].line_end = bits(_mm256_cmpeq_epi8(x.v[k], bytes('\n')));
-        h[k].cr_lf = bits(_mm256_and_si256(_mm256_cmpeq_epi8(x.v[k], bytes('\r')),
-                                           _mm256_cmpeq_epi8(next.v[k], bytes('\n'))));
+        h[k].line_end = bits(_mm256_cmpeq_epi8(x.v[k], constant<'\n'>(consts)));
+        h[k].cr_lf = bits(_mm256_and_si256(_mm256_cmpeq_epi8(x.v[k], constant<'\r'>(consts)),
+                                           _mm256_cmpeq_epi8(next.v[k], constant<'\n'>(consts))));
     }
 }
 
@@ -251,28 +326,28 @@ struct StagedCopy {
 };
 
 struct BlankFill {
+    __m256i blanks;
     COLFIT_AVX2 void operator()(unsigned char* to) const {
         auto* target = reinterpret_cast<__m256i*>(to);
-        _mm256_storeu_si256(target, bytes(' '));
-        _mm256_storeu_si256(target + 1, bytes(' '));
+        _mm256_storeu_si256(target, blanks);
+        _mm256_storeu_si256(target + 1, blanks);
     }
 };
 
 // Converts the block at at and packs its output at staged, which it moves past it.
 template <int pair_rows, bool stops>
-[[gnu::always_inline]] COLFIT_AVX2 inline BlockPlan convert_block(const BlockTables& t,
-                                                                  const unsigned char* at,
-                                                                  BlockCarry& carry,
-                                                                  const ConvertSettings& settings,
-                                                                  unsigned char*& staged) {
+[[gnu::always_inline]] COLFIT_AVX2 inline BlockPlan convert_block(
+    const BlockTables& t, const Constants& consts, const unsigned char* at, BlockCarry& carry,
+    const ConvertSettings& settings, unsigned char*& staged) {
     const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
     const __m256i next0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
     const __m256i next1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 33));
-    const std::uint64_t lead_class = join(bits(lead_bytes(x0)), bits(lead_bytes(x1)));
+    const std::uint64_t lead_class =
+        join(bits(lead_bytes(consts, x0)), bits(lead_bytes(consts, x1)));
     const CharStarts cs = char_starts(lead_class, carry);
     HalfBlock h[2];
-    convert_halves<pair_rows, stops>(t, {{x0, x1}}, {{next0, next1}}, cs.starts, h);
+    convert_halves<pair_rows, stops>(t, consts, {{x0, x1}}, {{next0, next1}}, cs.starts, h);
     const HalfBlock &h0 = h[0], &h1 = h[1];
 
     BlockChars c;
@@ -345,19 +420,23 @@ template <int pair_rows, bool stops>
 COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
                                 const unsigned char* in_end, const unsigned char* in_stop,
                                 const unsigned char* out_limit, const ConvertSettings& settings) {
+    Constants consts;
+    load_constants(consts);
     const auto fill = [&](const unsigned char* in, BlockCarry carry, unsigned char* staged,
                           StagedBlock* blocks) COLFIT_AVX2 {
         unsigned count = 0;
         bool may_end = false;
         while (count < block_group && in_end - in >= block_window && in < in_stop) {
-            const BlockPlan plan = convert_block<pair_rows, stops>(t, in, carry, settings, staged);
+            const BlockPlan plan =
+                convert_block<pair_rows, stops>(t, consts, in, carry, settings, staged);
             blocks[count++] = {plan.emit_one, plan.emit_two, plan.run_ends, plan.line_ends};
             in += 64;
             if ((may_end = may_end_blocks(plan, carry))) break;
         }
         return BlockGroup{in, carry, count, may_end};
     };
-    return convert_groups(cursor, out_limit, settings, fill, StagedCopy{}, BlankFill{});
+    return convert_groups(cursor, out_limit, settings, fill, StagedCopy{},
+                          BlankFill{constant<' '>(consts)});
 }
 
 }  // namespace
