@@ -114,9 +114,9 @@ constexpr unsigned char range_end(unsigned char low, unsigned char high) {
 using Constants =
     ByteConstants<0x20, range_move(0xA1), range_end(0xA1, 0xDC), range_move(0), range_end(0, 63),
                   range_end(0, 15), range_end(0, 31), range_end(0, 47), range_end(0, 79),
-                  range_end(0, 95), range_end(0, 111), range_end(0, 127), range_move(voiced_mark),
-                  range_end(voiced_mark, semi_voiced_mark), range_move(0x41), range_end(0x41, 0x42),
-                  two_byte_pair, 0x81, '\n', '\r'>;
+                  range_end(0, 95), range_end(0, 111), range_end(0, 127), voiced_mark,
+                  semi_voiced_mark, range_move(0x41), range_end(0x41, 0x42), two_byte_pair, 0x81,
+                  '\n', '\r'>;
 
 // The register of a constant.
 template <unsigned char value>
@@ -206,7 +206,7 @@ constexpr int levels_for(int rows) {
 // The candidates of 32 bytes and what the masks need of them.
 struct HalfBlock {
     __m256i first, second;
-    std::uint32_t rules, pair_rules, mark_after, two_byte_pairs, two, blank, stop, line_end, cr_lf;
+    std::uint32_t rules, pair_rules, marked, two_byte_pairs, two, blank, stop, line_end, cr_lf;
 };
 
 // The halves of a block, x and the bytes after them next, with the character starts of both;
@@ -228,6 +228,8 @@ template <int pair_rows, bool stops>
     }
     const Halves s_first = lookup<2, 0, 4>(t.single_first, single_index, sc);
     const Halves s_second = lookup<2, 0, 4>(t.single_second, single_index, sc);
+    const Halves voiced_add = lookup<2, 0, 4>(t.voiced_add, single_index, sc);
+    const Halves semi_voiced_add = lookup<2, 0, 4>(t.semi_voiced_add, single_index, sc);
     constexpr int pair_levels = levels_for(pair_rows);
     const Halves pair_a = lookup<pair_levels, 0, pair_rows>(t.pair_short[0], trail_index, pc);
     const Halves pair_b = lookup<pair_levels, 0, pair_rows>(t.pair_short[1], trail_index, pc);
@@ -235,7 +237,7 @@ template <int pair_rows, bool stops>
     for (int k = 0; k < 2; ++k) {
         const __m256i at_start = expand(static_cast<std::uint32_t>(starts >> (32 * k)));
 
-        // One-byte characters with rules; the marks after them are looked at one by one.
+        // One-byte characters with rules.
         const __m256i in_window =
             _mm256_and_si256(at_start, in_range<0, 63>(consts, single_index.v[k]));
         const __m256i single_rule = _mm256_andnot_si256(is_zero(s_first.v[k]), in_window);
@@ -254,12 +256,19 @@ template <int pair_rows, bool stops>
         const __m256i rule = _mm256_or_si256(single_rule, pair_rule);
         h[k].first =
             _mm256_blendv_epi8(x.v[k], _mm256_blendv_epi8(s_first.v[k], p_first, pair_rule), rule);
-        h[k].second = _mm256_and_si256(single_rule, s_second.v[k]);
+        // What the mark after a kana adds to its second byte, where it takes one.
+        const __m256i mark_add = _mm256_and_si256(
+            single_rule,
+            _mm256_or_si256(
+                _mm256_and_si256(_mm256_cmpeq_epi8(next.v[k], constant<voiced_mark>(consts)),
+                                 voiced_add.v[k]),
+                _mm256_and_si256(_mm256_cmpeq_epi8(next.v[k], constant<semi_voiced_mark>(consts)),
+                                 semi_voiced_add.v[k])));
+        h[k].second = _mm256_add_epi8(_mm256_and_si256(single_rule, s_second.v[k]), mark_add);
 
         h[k].rules = bits(rule);
         h[k].pair_rules = bits(pair_rule);
-        h[k].mark_after = bits(_mm256_and_si256(
-            single_rule, in_range<voiced_mark, semi_voiced_mark>(consts, next.v[k])));
+        h[k].marked = ~bits(is_zero(mark_add));
         h[k].two_byte_pairs = bits(_mm256_cmpeq_epi8(p_first, constant<two_byte_pair>(consts)));
         h[k].two = ~bits(is_zero(h[k].second));
         h[k].blank = bits(_mm256_cmpeq_epi8(x.v[k], constant<' '>(consts)));
@@ -307,13 +316,10 @@ COLFIT_AVX2 inline unsigned char* pack_half(const HalfBlock& h, const unsigned c
     return pack8(_mm256_extracti128_si256(high, 1), index[6], index[7], staged);
 }
 
-// A byte of the staging area that is set once the block is packed: a kana's voiced form, or the
-// text of a two-byte replacement.
+// The text of a two-byte replacement, set in the staging area once the block is packed.
 struct Patch {
-    unsigned p;           // the character's byte in the block
-    unsigned char add;    // added to its second output byte (a voiced form)
-    unsigned char first;  // its two output bytes (a two-byte replacement), when add is 0
-    unsigned char second;
+    unsigned p;                   // the character's byte in the block
+    unsigned char first, second;  // its two output bytes
 };
 
 struct StagedCopy {
@@ -355,7 +361,7 @@ template <int pair_rows, bool stops>
     c.starts = cs.starts;
     c.rules = join(h0.rules, h1.rules);
     c.pair_rules = join(h0.pair_rules, h1.pair_rules);
-    c.marked = 0;
+    c.marked = join(h0.marked, h1.marked);
     c.two = join(h0.two, h1.two);
     c.blank = join(h0.blank, h1.blank) & cs.starts;
     c.blank_like = 0;
@@ -363,17 +369,9 @@ template <int pair_rows, bool stops>
     c.line_end = join(h0.line_end, h1.line_end);
     c.cr_lf = join(h0.cr_lf, h1.cr_lf);
 
-    // The kana followed by a mark, and the two-byte replacements, one at a time.
+    // The two-byte replacements, one at a time.
     Patch patches[64];
     unsigned patch_count = 0;
-    for (std::uint64_t m = join(h0.mark_after, h1.mark_after); m != 0; m &= m - 1) {
-        const unsigned p = static_cast<unsigned>(__builtin_ctzll(m));
-        const unsigned i = static_cast<unsigned>(at[p] - t.single_base);
-        const unsigned char add = at[p + 1] == voiced_mark ? t.voiced_add[i] : t.semi_voiced_add[i];
-        if (add == 0) continue;
-        c.marked |= std::uint64_t{1} << p;
-        patches[patch_count++] = {p, add, 0, 0};
-    }
     for (std::uint64_t m = join(h0.two_byte_pairs, h1.two_byte_pairs) & c.pair_rules; m != 0;
          m &= m - 1) {
         const unsigned p = static_cast<unsigned>(__builtin_ctzll(m));
@@ -384,7 +382,7 @@ template <int pair_rows, bool stops>
         c.two |= bit;
         if (first == ' ' && second == ' ') c.blank_like |= bit;
         if (first == 0x81 && (second == 0x41 || second == 0x42)) c.stop |= bit;
-        patches[patch_count++] = {p, 0, first, second};
+        patches[patch_count++] = {p, first, second};
     }
 
     const BlockPlan plan = plan_block(c, carry, settings);
@@ -406,12 +404,8 @@ template <int pair_rows, bool stops>
         const Patch& patch = patches[n];
         if (((plan.emit_one >> patch.p) & 1) == 0) continue;  // held in a run
         unsigned char* at_output = area + emitted_below(plan, patch.p);
-        if (patch.add != 0) {
-            at_output[1] = static_cast<unsigned char>(at_output[1] + patch.add);
-        } else {
-            at_output[0] = patch.first;
-            at_output[1] = patch.second;
-        }
+        at_output[0] = patch.first;
+        at_output[1] = patch.second;
     }
     return plan;
 }
