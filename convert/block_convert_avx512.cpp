@@ -229,12 +229,21 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
                           StagedBlock* blocks) COLFIT_AVX512 {
         unsigned count = 0;
         bool may_end = false;
-        while (count < block_group && at_hand(in)) {
-            const BlockPlan plan =
-                convert_block(t, examine_block(t, in, settings), carry, settings, staged);
+        const auto take = [&](const BlockBytes& bytes) COLFIT_AVX512 {
+            const BlockPlan plan = convert_block(t, bytes, carry, settings, staged);
             blocks[count++] = {plan.emit_one, plan.emit_two, plan.run_ends, plan.line_ends};
             in += 64;
-            if ((may_end = may_end_blocks(plan, carry))) break;
+            return may_end = may_end_blocks(plan, carry);
+        };
+        // Two blocks at a time, the second examined before the first is converted.
+        while (count < block_group && at_hand(in)) {
+            const BlockBytes bytes = examine_block(t, in, settings);
+            if (count + 1 < block_group && at_hand(in + 64)) {
+                const BlockBytes after = examine_block(t, in + 64, settings);
+                if (take(bytes) || take(after)) break;
+            } else if (take(bytes)) {
+                break;
+            }
         }
         return BlockGroup{in, carry, count, may_end};
     };
