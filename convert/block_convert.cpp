@@ -95,6 +95,8 @@ bool derive_pairs(BlockTables& t, const CharTable& table) {
     if (high - low >= 128) return false;
     t.trail_base = static_cast<unsigned char>(low);
     t.pair_rows = (high - low) / 16 + 1;
+    int texts = 1;  // the two-byte replacements, two blanks first
+    t.pair_text_first[0] = t.pair_text_second[0] = ' ';
     for (int n = 0; n < leads; ++n) {
         for (int second = low; second <= high; ++second) {
             const CharAction& action = table.lead_actions[t.leads[n]][second];
@@ -104,11 +106,24 @@ bool derive_pairs(BlockTables& t, const CharTable& table) {
                 rule.semi_voiced.present)
                 return false;
             const unsigned char first = rule.replacement.bytes[0];
-            if (first == two_byte_pair) return false;
-            t.pair_first[n][second - low] = first;
-            t.pair_second[n][second - low] =
+            const unsigned char text_second =
                 rule.replacement.length == 2 ? rule.replacement.bytes[1] : 0;
-            t.pair_short[n][second - low] = rule.replacement.length == 2 ? two_byte_pair : first;
+            if (text_second == 0 && first >= 0x80) return false;
+            t.pair_first[n][second - low] = first;
+            t.pair_second[n][second - low] = text_second;
+            t.pair_short[n][second - low] = first;
+            if (text_second == 0) continue;
+            int k = 0;
+            while (k < texts &&
+                   (t.pair_text_first[k] != first || t.pair_text_second[k] != text_second))
+                ++k;
+            if (k == 16) return false;
+            if (k == texts) {
+                t.pair_text_first[k] = first;
+                t.pair_text_second[k] = text_second;
+                ++texts;
+            }
+            t.pair_short[n][second - low] = static_cast<unsigned char>(pair_text_mark + k);
         }
     }
     if (leads < 2) {

@@ -30,6 +30,9 @@ SimdPath usable_simd_path(SimdPath wanted);
 // "scalar", "avx2" or "avx512".
 const char* simd_path_name(SimdPath path);
 
+// What stands in BlockTables::pair_short for the first of the two-byte replacements.
+inline constexpr unsigned char pair_text_mark = 0xF0;
+
 // The rules as the block converters look them up. Replacements have one or two bytes; a first
 // byte of 0 means no rule, a second byte of 0 a one-byte replacement.
 struct BlockTables {
@@ -48,15 +51,20 @@ struct BlockTables {
     // Double-byte characters, by lead and second byte - trail_base.
     alignas(64) unsigned char pair_first[2][128];
     alignas(64) unsigned char pair_second[2][128];
-    // The same first bytes with two_byte_pair in place of those of two-byte replacements, which
-    // are rare: the AVX2 converter looks up only this table and fetches those one at a time.
+    // The same first bytes, but pair_text_mark + k for the two-byte replacement k, which is
+    // pair_text_first[k] and pair_text_second[k]: the AVX2 converter looks up only this table,
+    // and the few two-byte replacements in those. Replacement 0 is two blanks, whether a rule
+    // has it or not. The one-byte replacements of double-byte characters are ASCII.
     alignas(64) unsigned char pair_short[2][128];
+    alignas(16) unsigned char pair_text_first[16];
+    alignas(16) unsigned char pair_text_second[16];
 };
 
 // Derives the block converter's tables from a converter's table. They are usable when the rules
 // fit (each character's replacement of at most two bytes and as many columns as bytes, one-byte
 // rules within 64 codes, double-byte rules under at most two lead bytes with their second bytes
-// within 128 codes); when they do not, only the stream converter runs.
+// within 128 codes, their one-byte replacements ASCII and at most 15 two-byte replacements
+// besides two blanks); when they do not, only the stream converter runs.
 void build_block_tables(BlockTables& tables, const CharTable& table);
 
 // The block converter's view of char_tables[0] and [1].

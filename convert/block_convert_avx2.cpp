@@ -115,8 +115,8 @@ using Constants =
     ByteConstants<0x20, range_move(0xA1), range_end(0xA1, 0xDC), range_move(0), range_end(0, 63),
                   range_end(0, 15), range_end(0, 31), range_end(0, 47), range_end(0, 79),
                   range_end(0, 95), range_end(0, 111), range_end(0, 127), voiced_mark,
-                  semi_voiced_mark, range_move(0x41), range_end(0x41, 0x42), two_byte_pair, 0x81,
-                  '\n', '\r'>;
+                  semi_voiced_mark, range_move(0x41), range_end(0x41, 0x42), pair_text_mark, 0x80,
+                  0x81, '\n', '\r'>;
 
 // The register of a constant.
 template <unsigned char value>
@@ -206,17 +206,23 @@ constexpr int levels_for(int rows) {
 // The candidates of 32 bytes and what the masks need of them.
 struct HalfBlock {
     __m256i first, second;
-    std::uint32_t rules, pair_rules, marked, two_byte_pairs, two, blank, stop, line_end, cr_lf;
+    std::uint32_t rules, pair_rules, marked, two, blank, blank_like, stop, line_end, cr_lf;
+};
+
+// The two-byte replacements of double-byte characters, as convert_halves looks them up, with
+// the entry of pair_short as the index once its top bit is flipped: a mark then indexes its
+// replacement, and every other entry, being ASCII or 0, looks up 0. The first bytes stand as
+// what turns the mark into them by an exclusive or, so that the other entries stay as they are.
+struct PairTexts {
+    __m256i flip_first, second;
 };
 
 // The halves of a block, x and the bytes after them next, with the character starts of both;
 // the full stops and commas are looked for only when stops is true.
 template <int pair_rows, bool stops>
-[[gnu::always_inline]] COLFIT_AVX2 inline void convert_halves(const BlockTables& t,
-                                                              const Constants& consts,
-                                                              const Halves& x, const Halves& next,
-                                                              std::uint64_t starts,
-                                                              HalfBlock (&h)[2]) {
+[[gnu::always_inline]] COLFIT_AVX2 inline void convert_halves(
+    const BlockTables& t, const Constants& consts, const PairTexts& texts, const Halves& x,
+    const Halves& next, std::uint64_t starts, HalfBlock (&h)[2]) {
     // The table lookups of both halves share their rows.
     Halves single_index, trail_index;
     RowChoice sc[2], pc[2];
@@ -249,8 +255,14 @@ template <int pair_rows, bool stops>
         const __m256i pair_window = _mm256_and_si256(
             _mm256_and_si256(at_start, lead_ab),
             in_range<0, static_cast<unsigned char>(16 * pair_rows - 1)>(consts, trail_index.v[k]));
-        const __m256i p_first = _mm256_blendv_epi8(pair_a.v[k], pair_b.v[k], lead_b);
-        const __m256i pair_rule = _mm256_andnot_si256(is_zero(p_first), pair_window);
+        const __m256i p_short = _mm256_blendv_epi8(pair_a.v[k], pair_b.v[k], lead_b);
+        const __m256i pair_rule = _mm256_andnot_si256(is_zero(p_short), pair_window);
+        // A two-byte replacement in place of its mark.
+        const __m256i text_index = _mm256_xor_si256(p_short, constant<0x80>(consts));
+        const __m256i p_first =
+            _mm256_xor_si256(p_short, _mm256_shuffle_epi8(texts.flip_first, text_index));
+        const __m256i p_second =
+            _mm256_and_si256(pair_rule, _mm256_shuffle_epi8(texts.second, text_index));
 
         // Two candidate bytes for every byte: its own and nothing, or its rule's text.
         const __m256i rule = _mm256_or_si256(single_rule, pair_rule);
@@ -264,16 +276,17 @@ template <int pair_rows, bool stops>
                                  voiced_add.v[k]),
                 _mm256_and_si256(_mm256_cmpeq_epi8(next.v[k], constant<semi_voiced_mark>(consts)),
                                  semi_voiced_add.v[k])));
-        h[k].second = _mm256_add_epi8(_mm256_and_si256(single_rule, s_second.v[k]), mark_add);
+        h[k].second = _mm256_or_si256(
+            _mm256_add_epi8(_mm256_and_si256(single_rule, s_second.v[k]), mark_add), p_second);
 
         h[k].rules = bits(rule);
         h[k].pair_rules = bits(pair_rule);
         h[k].marked = ~bits(is_zero(mark_add));
-        h[k].two_byte_pairs = bits(_mm256_cmpeq_epi8(p_first, constant<two_byte_pair>(consts)));
+        h[k].blank_like = bits(_mm256_and_si256(
+            pair_rule, _mm256_cmpeq_epi8(p_short, constant<pair_text_mark>(consts))));
         h[k].two = ~bits(is_zero(h[k].second));
         h[k].blank = bits(_mm256_cmpeq_epi8(x.v[k], constant<' '>(consts)));
-        // The full stop and comma, copied or written for a one-byte rule (two-byte pairs are
-        // looked at with their text), when blanks are held back after them.
+        // The full stop and comma, copied or written, when blanks are held back after them.
         h[k].stop = 0;
         if constexpr (stops) {
             const __m256i written_second = _mm256_blendv_epi8(next.v[k], h[k].second, rule);
@@ -316,12 +329,6 @@ COLFIT_AVX2 inline unsigned char* pack_half(const HalfBlock& h, const unsigned c
     return pack8(_mm256_extracti128_si256(high, 1), index[6], index[7], staged);
 }
 
-// The text of a two-byte replacement, set in the staging area once the block is packed.
-struct Patch {
-    unsigned p;                   // the character's byte in the block
-    unsigned char first, second;  // its two output bytes
-};
-
 struct StagedCopy {
     COLFIT_AVX2 void operator()(unsigned char* to, const unsigned char* from) const {
         const auto* source = reinterpret_cast<const __m256i*>(from);
@@ -343,8 +350,8 @@ struct BlankFill {
 // Converts the block at at and packs its output at staged, which it moves past it.
 template <int pair_rows, bool stops>
 [[gnu::always_inline]] COLFIT_AVX2 inline BlockPlan convert_block(
-    const BlockTables& t, const Constants& consts, const unsigned char* at, BlockCarry& carry,
-    const ConvertSettings& settings, unsigned char*& staged) {
+    const BlockTables& t, const Constants& consts, const PairTexts& texts, const unsigned char* at,
+    BlockCarry& carry, const ConvertSettings& settings, unsigned char*& staged) {
     const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
     const __m256i next0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
@@ -353,7 +360,7 @@ template <int pair_rows, bool stops>
         join(bits(lead_bytes(consts, x0)), bits(lead_bytes(consts, x1)));
     const CharStarts cs = char_starts(lead_class, carry);
     HalfBlock h[2];
-    convert_halves<pair_rows, stops>(t, consts, {{x0, x1}}, {{next0, next1}}, cs.starts, h);
+    convert_halves<pair_rows, stops>(t, consts, texts, {{x0, x1}}, {{next0, next1}}, cs.starts, h);
     const HalfBlock &h0 = h[0], &h1 = h[1];
 
     BlockChars c;
@@ -364,29 +371,12 @@ template <int pair_rows, bool stops>
     c.marked = join(h0.marked, h1.marked);
     c.two = join(h0.two, h1.two);
     c.blank = join(h0.blank, h1.blank) & cs.starts;
-    c.blank_like = 0;
+    c.blank_like = join(h0.blank_like, h1.blank_like);
     c.stop = join(h0.stop, h1.stop) & cs.starts;
     c.line_end = join(h0.line_end, h1.line_end);
     c.cr_lf = join(h0.cr_lf, h1.cr_lf);
 
-    // The two-byte replacements, one at a time.
-    Patch patches[64];
-    unsigned patch_count = 0;
-    for (std::uint64_t m = join(h0.two_byte_pairs, h1.two_byte_pairs) & c.pair_rules; m != 0;
-         m &= m - 1) {
-        const unsigned p = static_cast<unsigned>(__builtin_ctzll(m));
-        const int n = at[p] == t.leads[0] ? 0 : 1;
-        const unsigned i = static_cast<unsigned>(at[p + 1] - t.trail_base);
-        const unsigned char first = t.pair_first[n][i], second = t.pair_second[n][i];
-        const std::uint64_t bit = std::uint64_t{1} << p;
-        c.two |= bit;
-        if (first == ' ' && second == ' ') c.blank_like |= bit;
-        if (first == 0x81 && (second == 0x41 || second == 0x42)) c.stop |= bit;
-        patches[patch_count++] = {p, first, second};
-    }
-
     const BlockPlan plan = plan_block(c, carry, settings);
-    unsigned char* const area = staged;
     // The table indexes of each four bytes: what they write first in the low nibble, what they
     // write second in the high one. Worked out for the whole block, in the order the groups of
     // four are packed, and read back a byte at a time: one instruction each.
@@ -400,13 +390,6 @@ template <int pair_rows, bool stops>
                                       _mm_cvtsi64_si128(static_cast<long long>(odd_fours))));
     staged = pack_half(h0, index, staged);
     staged = pack_half(h1, index + 8, staged);
-    for (unsigned n = 0; n < patch_count; ++n) {
-        const Patch& patch = patches[n];
-        if (((plan.emit_one >> patch.p) & 1) == 0) continue;  // held in a run
-        unsigned char* at_output = area + emitted_below(plan, patch.p);
-        at_output[0] = patch.first;
-        at_output[1] = patch.second;
-    }
     return plan;
 }
 
@@ -416,13 +399,20 @@ COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
                                 const unsigned char* out_limit, const ConvertSettings& settings) {
     Constants consts;
     load_constants(consts);
+    alignas(16) unsigned char flip_first[16];
+    for (int k = 0; k < 16; ++k)
+        flip_first[k] = static_cast<unsigned char>(t.pair_text_first[k] ^ (pair_text_mark + k));
+    const PairTexts texts{
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(flip_first))),
+        _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(t.pair_text_second)))};
     const auto fill = [&](const unsigned char* in, BlockCarry carry, unsigned char* staged,
                           StagedBlock* blocks) COLFIT_AVX2 {
         unsigned count = 0;
         bool may_end = false;
         while (count < block_group && in_end - in >= block_window && in < in_stop) {
             const BlockPlan plan =
-                convert_block<pair_rows, stops>(t, consts, in, carry, settings, staged);
+                convert_block<pair_rows, stops>(t, consts, texts, in, carry, settings, staged);
             blocks[count++] = {plan.emit_one, plan.emit_two, plan.run_ends, plan.line_ends};
             in += 64;
             if ((may_end = may_end_blocks(plan, carry))) break;

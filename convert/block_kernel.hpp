@@ -10,8 +10,6 @@
 
 #include "convert/block_convert.hpp"
 
-inline constexpr unsigned char two_byte_pair = 0xFF;
-
 inline constexpr unsigned char voiced_mark = 0xDE;
 inline constexpr unsigned char semi_voiced_mark = 0xDF;
 

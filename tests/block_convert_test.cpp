@@ -3,8 +3,10 @@
 // converter take turns over each input, at random points, as the stream converter hands over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,6 +142,56 @@ TEST(BlockConvert, WritesNoFurtherThanItsReach) {
             }
         }
     }
+}
+
+// The block tables take the two-byte replacements of double-byte characters into a small table
+// of their own: up to 15 besides two blanks, and the rules with one-byte replacements only when
+// those are ASCII. Rules beyond that leave the tables unusable rather than converted wrongly.
+TEST(BlockConvert, TablesHoldFifteenTwoByteReplacementsBesidesTwoBlanks) {
+    ConvertFlags narrow_parens;
+    narrow_parens.wide_paren = false;  // the parentheses then write one byte
+    UseFlags use{narrow_parens};
+    const auto table = std::make_unique<CharTable>(char_tables[0]);
+    // The double-byte rules that write one byte, each given a two-byte replacement of its own.
+    std::vector<std::uint8_t> codes;
+    for (int lead = 0; lead < 256; ++lead) {
+        if (table->kinds[1][lead] != CharKind::lead) continue;
+        for (int second = 0; second < 256; ++second) {
+            const std::uint8_t code = table->lead_actions[lead][second].code;
+            if (code != 0 && table->rules[code].replacement.length == 1 &&
+                std::find(codes.begin(), codes.end(), code) == codes.end())
+                codes.push_back(code);
+        }
+    }
+    ASSERT_GE(codes.size(), 17u);
+    static unsigned char texts[16][2];
+    const auto give_text = [&](std::uint8_t code, int n) {
+        texts[n][0] = 'a';
+        texts[n][1] = static_cast<unsigned char>('A' + n);
+        OutputText& text = table->rules[code].replacement;
+        text.length = 2;
+        text.width = 2;
+        text.bytes = texts[n];
+    };
+    // The only two-byte replacement is then the two blanks of the ideographic space, which the
+    // table begins with: 15 more fit, not 16.
+    for (int n = 0; n < 15; ++n) give_text(codes[n], n);
+    const auto tables = std::make_unique<BlockTables>();
+    build_block_tables(*tables, *table);
+    EXPECT_TRUE(tables->usable);
+    EXPECT_EQ(tables->pair_text_first[0], ' ');
+    EXPECT_EQ(tables->pair_text_second[0], ' ');
+    EXPECT_EQ(tables->pair_text_second[15], 'A' + 14);
+    give_text(codes[15], 15);
+    build_block_tables(*tables, *table);
+    EXPECT_FALSE(tables->usable);
+
+    // A one-byte replacement that is not ASCII.
+    const auto kana_rule = std::make_unique<CharTable>(char_tables[0]);
+    static const unsigned char kana[] = {0xB1};
+    kana_rule->rules[codes[16]].replacement.bytes = kana;
+    build_block_tables(*tables, *kana_rule);
+    EXPECT_FALSE(tables->usable);
 }
 
 }  // namespace
