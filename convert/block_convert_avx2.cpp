@@ -248,7 +248,7 @@ template <int pair_rows, bool stops>
             _mm256_and_si256(at_start, in_range<0, 63>(consts, single_index.v[k]));
         const __m256i single_rule = _mm256_andnot_si256(is_zero(s_first.v[k]), in_window);
 
-        // Double-byte characters with rules; two-byte replacements are fetched one by one.
+        // Double-byte characters with rules, and their two-byte replacements from PairTexts.
         const __m256i lead_b = _mm256_cmpeq_epi8(x.v[k], bytes(t.leads[1]));
         const __m256i lead_ab =
             _mm256_or_si256(_mm256_cmpeq_epi8(x.v[k], bytes(t.leads[0])), lead_b);
