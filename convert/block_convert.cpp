@@ -75,6 +75,29 @@ bool derive_singles(BlockTables& t, const CharTable& table) {
     return true;
 }
 
+// The classes of the one-byte rules: by the first byte of the replacement and what the forms
+// add to the second.
+bool derive_single_classes(BlockTables& t) {
+    int classes = 1;  // class 0, no rule, is all zeros
+    for (int i = 0; i < 64; ++i) {
+        if (t.single_first[i] == 0) continue;
+        int c = 1;
+        while (c < classes &&
+               (t.class_first[c] != t.single_first[i] || t.class_voiced_add[c] != t.voiced_add[i] ||
+                t.class_semi_voiced_add[c] != t.semi_voiced_add[i]))
+            ++c;
+        if (c == 16) return false;
+        if (c == classes) {
+            t.class_first[c] = t.single_first[i];
+            t.class_voiced_add[c] = t.voiced_add[i];
+            t.class_semi_voiced_add[c] = t.semi_voiced_add[i];
+            ++classes;
+        }
+        t.single_class[i] = static_cast<unsigned char>(c);
+    }
+    return true;
+}
+
 // The double-byte rules: under at most two lead bytes, their second bytes within 128 codes,
 // replacements of one or two bytes and no voiced forms.
 bool derive_pairs(BlockTables& t, const CharTable& table) {
@@ -168,7 +191,7 @@ const char* simd_path_name(SimdPath path) {
 
 void build_block_tables(BlockTables& tables, const CharTable& table) {
     BlockTables t{};
-    t.usable = derive_singles(t, table) && derive_pairs(t, table);
+    t.usable = derive_singles(t, table) && derive_single_classes(t) && derive_pairs(t, table);
     tables = t;
 }
 

@@ -48,6 +48,13 @@ struct BlockTables {
     alignas(64) unsigned char single_second[64];
     alignas(64) unsigned char voiced_add[64];
     alignas(64) unsigned char semi_voiced_add[64];
+    // The same by class: the one-byte characters whose replacements have the same first byte and
+    // whose forms add the same have the same class, and class 0 has no rule. The AVX2 converter
+    // looks up only this table, and the class in the three after it.
+    alignas(64) unsigned char single_class[64];
+    alignas(16) unsigned char class_first[16];
+    alignas(16) unsigned char class_voiced_add[16];
+    alignas(16) unsigned char class_semi_voiced_add[16];
     // Double-byte characters, by lead and second byte - trail_base.
     alignas(64) unsigned char pair_first[2][128];
     alignas(64) unsigned char pair_second[2][128];
@@ -62,9 +69,10 @@ struct BlockTables {
 
 // Derives the block converter's tables from a converter's table. They are usable when the rules
 // fit (each character's replacement of at most two bytes and as many columns as bytes, one-byte
-// rules within 64 codes, double-byte rules under at most two lead bytes with their second bytes
-// within 128 codes, their one-byte replacements ASCII and at most 15 two-byte replacements
-// besides two blanks); when they do not, only the stream converter runs.
+// rules within 64 codes and in at most 15 classes, double-byte rules under at most two lead
+// bytes with their second bytes within 128 codes, their one-byte replacements ASCII and at most
+// 15 two-byte replacements besides two blanks); when they do not, only the stream converter
+// runs.
 void build_block_tables(BlockTables& tables, const CharTable& table);
 
 // The block converter's view of char_tables[0] and [1].

@@ -155,6 +155,11 @@ COLFIT_AVX2 inline __m256i expand(std::uint32_t mask) {
     return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
 }
 
+// A table of 16 bytes in both lanes of a register.
+COLFIT_AVX2 inline __m256i both_lanes(const unsigned char* table) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
 COLFIT_AVX2 inline std::uint64_t join(std::uint32_t low, std::uint32_t high) {
     return low | static_cast<std::uint64_t>(high) << 32;
 }
@@ -183,8 +188,7 @@ template <int level, int first, int rows>
                                                         const Halves& index,
                                                         const RowChoice (&choice)[2]) {
     if constexpr (level == 0) {
-        const __m256i row = _mm256_broadcastsi128_si256(
-            _mm_load_si128(reinterpret_cast<const __m128i*>(table + 16 * first)));
+        const __m256i row = both_lanes(table + 16 * first);
         return {{_mm256_shuffle_epi8(row, index.v[0]), _mm256_shuffle_epi8(row, index.v[1])}};
     } else {
         constexpr int half = 1 << (level - 1);
@@ -232,21 +236,24 @@ template <int pair_rows, bool stops>
         trail_index.v[k] = _mm256_sub_epi8(next.v[k], bytes(t.trail_base));
         pc[k] = row_choice(trail_index.v[k]);
     }
-    const Halves s_first = lookup<2, 0, 4>(t.single_first, single_index, sc);
+    const Halves s_class = lookup<2, 0, 4>(t.single_class, single_index, sc);
     const Halves s_second = lookup<2, 0, 4>(t.single_second, single_index, sc);
-    const Halves voiced_add = lookup<2, 0, 4>(t.voiced_add, single_index, sc);
-    const Halves semi_voiced_add = lookup<2, 0, 4>(t.semi_voiced_add, single_index, sc);
     constexpr int pair_levels = levels_for(pair_rows);
     const Halves pair_a = lookup<pair_levels, 0, pair_rows>(t.pair_short[0], trail_index, pc);
     const Halves pair_b = lookup<pair_levels, 0, pair_rows>(t.pair_short[1], trail_index, pc);
+    const struct {
+        __m256i first, voiced_add, semi_voiced_add;
+    } classes{both_lanes(t.class_first), both_lanes(t.class_voiced_add),
+              both_lanes(t.class_semi_voiced_add)};
 
     for (int k = 0; k < 2; ++k) {
         const __m256i at_start = expand(static_cast<std::uint32_t>(starts >> (32 * k)));
 
-        // One-byte characters with rules.
+        // One-byte characters with rules, and what their class says.
         const __m256i in_window =
             _mm256_and_si256(at_start, in_range<0, 63>(consts, single_index.v[k]));
-        const __m256i single_rule = _mm256_andnot_si256(is_zero(s_first.v[k]), in_window);
+        const __m256i s_first = _mm256_shuffle_epi8(classes.first, s_class.v[k]);
+        const __m256i single_rule = _mm256_andnot_si256(is_zero(s_first), in_window);
 
         // Double-byte characters with rules, and their two-byte replacements from PairTexts.
         const __m256i lead_b = _mm256_cmpeq_epi8(x.v[k], bytes(t.leads[1]));
@@ -267,15 +274,15 @@ template <int pair_rows, bool stops>
         // Two candidate bytes for every byte: its own and nothing, or its rule's text.
         const __m256i rule = _mm256_or_si256(single_rule, pair_rule);
         h[k].first =
-            _mm256_blendv_epi8(x.v[k], _mm256_blendv_epi8(s_first.v[k], p_first, pair_rule), rule);
+            _mm256_blendv_epi8(x.v[k], _mm256_blendv_epi8(s_first, p_first, pair_rule), rule);
         // What the mark after a kana adds to its second byte, where it takes one.
         const __m256i mark_add = _mm256_and_si256(
             single_rule,
             _mm256_or_si256(
                 _mm256_and_si256(_mm256_cmpeq_epi8(next.v[k], constant<voiced_mark>(consts)),
-                                 voiced_add.v[k]),
+                                 _mm256_shuffle_epi8(classes.voiced_add, s_class.v[k])),
                 _mm256_and_si256(_mm256_cmpeq_epi8(next.v[k], constant<semi_voiced_mark>(consts)),
-                                 semi_voiced_add.v[k])));
+                                 _mm256_shuffle_epi8(classes.semi_voiced_add, s_class.v[k]))));
         h[k].second = _mm256_or_si256(
             _mm256_add_epi8(_mm256_and_si256(single_rule, s_second.v[k]), mark_add), p_second);
 
@@ -402,10 +409,7 @@ COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
     alignas(16) unsigned char flip_first[16];
     for (int k = 0; k < 16; ++k)
         flip_first[k] = static_cast<unsigned char>(t.pair_text_first[k] ^ (pair_text_mark + k));
-    const PairTexts texts{
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(flip_first))),
-        _mm256_broadcastsi128_si256(
-            _mm_load_si128(reinterpret_cast<const __m128i*>(t.pair_text_second)))};
+    const PairTexts texts{both_lanes(flip_first), both_lanes(t.pair_text_second)};
     const auto fill = [&](const unsigned char* in, BlockCarry carry, unsigned char* staged,
                           StagedBlock* blocks) COLFIT_AVX2 {
         unsigned count = 0;

@@ -194,4 +194,58 @@ TEST(BlockConvert, TablesHoldFifteenTwoByteReplacementsBesidesTwoBlanks) {
     EXPECT_FALSE(tables->usable);
 }
 
+// The block tables put the one-byte rules into classes, by the first byte of the replacement and
+// what the voiced and semi-voiced forms add: up to 15 besides the class of no rule. Every
+// character's class gives back what it has; more classes leave the tables unusable.
+TEST(BlockConvert, TablesHoldFifteenClassesOfOneByteRules) {
+    UseFlags use{ConvertFlags{}};
+    const auto table = std::make_unique<CharTable>(char_tables[1]);
+    const auto tables = std::make_unique<BlockTables>();
+    const auto classes_used = [&] {
+        std::vector<int> used{0};
+        for (int i = 0; i < 64; ++i) {
+            const int c = tables->single_class[i];
+            EXPECT_LT(c, 16);
+            EXPECT_EQ(tables->class_first[c], tables->single_first[i]) << i;
+            EXPECT_EQ(tables->class_voiced_add[c], tables->voiced_add[i]) << i;
+            EXPECT_EQ(tables->class_semi_voiced_add[c], tables->semi_voiced_add[i]) << i;
+            if (std::find(used.begin(), used.end(), c) == used.end()) used.push_back(c);
+        }
+        return static_cast<int>(used.size());
+    };
+    build_block_tables(*tables, *table);
+    ASSERT_TRUE(tables->usable);
+    const int classes = classes_used();
+    EXPECT_GE(classes, 5);  // no rule, the symbols, the kana without forms and with each
+
+    // Kana without forms, each then given a one-byte replacement of its own; the last keeps its
+    // replacement, so that no class empties.
+    std::vector<std::uint8_t> codes;
+    for (int b = 0; b < 256; ++b) {
+        if (table->kinds[1][b] != CharKind::single) continue;
+        const std::uint8_t code = table->single_actions[b].code;
+        const RuleAction& rule = table->rules[code];
+        if (!rule.voiced.present && !rule.semi_voiced.present && !rule.stop_or_comma &&
+            rule.replacement.length == 2 && rule.replacement.bytes[0] == 0x83 &&
+            std::find(codes.begin(), codes.end(), code) == codes.end())
+            codes.push_back(code);
+    }
+    ASSERT_GE(codes.size(), static_cast<std::size_t>(16 - classes + 2));
+    static unsigned char letters[16];
+    const auto give_letter = [&](int n) {
+        letters[n] = static_cast<unsigned char>('a' + n);
+        OutputText& text = table->rules[codes[n]].replacement;
+        text.length = 1;
+        text.width = 1;
+        text.bytes = letters + n;
+    };
+    for (int n = 0; n < 16 - classes; ++n) give_letter(n);
+    build_block_tables(*tables, *table);
+    EXPECT_TRUE(tables->usable);
+    EXPECT_EQ(classes_used(), 16);
+    give_letter(16 - classes);
+    build_block_tables(*tables, *table);
+    EXPECT_FALSE(tables->usable);
+}
+
 }  // namespace
