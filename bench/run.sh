@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Measures colfit against nkf and a plain 16 KB copy loop on the two benchmark corpora and
-# prints one table: median times, MB/s and ratios (hyperfine, side by side), instructions per
-# byte (callgrind), peak resident size and start-up time. colfit runs once on each path the
+# prints one table: median times, MB/s and ratios (hyperfine, side by side), the target ratios
+# from the medians and from the fastest runs, instructions per byte (callgrind), peak resident
+# size and start-up time. colfit runs once on each path the
 # processor has (scalar, AVX2, AVX-512, forced with COLFIT_SIMD), side by side.
 #
 # Usage: bench/run.sh [WORK_DIR]        (default: bench/results, which git ignores; the memory
@@ -155,7 +156,8 @@ for corpus in ('real', 'legacy'):
     for round in range(1, int(rounds) + 1):
         for r in json.load(open(os.path.join(work, '%s-%d.json' % (corpus, round))))['results']:
             times.setdefault(r['command'], []).extend(r['times'])
-    results[corpus] = {name: {'median': statistics.median(t)} for name, t in times.items()}
+    results[corpus] = {name: {'median': statistics.median(t), 'fastest': min(t)}
+                       for name, t in times.items()}
 
 print('| corpus | command | median | MB/s | nkf time / time | time / copy loop |')
 print('|---|---|---:|---:|---:|---:|')
@@ -171,22 +173,28 @@ for corpus in ('real', 'legacy'):
             corpus, size / 1e6, name, median * 1e3, size / median / 1e6, nkf / median, median / copy))
 print()
 
-def ratio(corpus, name, against):
-    return results[corpus][name]['median'] / results[corpus][against]['median']
+def ratio(corpus, name, against, figure='median'):
+    return results[corpus][name][figure] / results[corpus][against][figure]
 
-print('| target | ' + ' | '.join(paths) + ' | target |')
-print('|---|' + '---:|' * len(paths) + '---|')
-for option in options:
-    cells = ['%.2f' % ratio('legacy', 'colfit %s%s' % (p, option), 'copy loop') for p in paths]
-    print('| legacy.sjis, time / copy loop, %s | %s | <= 6 AVX2, <= 3 AVX-512 |' % (
-        option.strip() or 'default', ' | '.join(cells)))
-cells = ['%.1f' % (1 / ratio('legacy', 'colfit %s' % p, 'nkf -S -s -Z2')) for p in paths]
-print('| legacy.sjis, nkf -S -s -Z2 time / colfit time | %s | >= 20 |' % ' | '.join(cells))
-for option in options:
-    cells = ['%.2f' % ratio('real', 'colfit %s%s' % (p, option), 'copy loop') for p in paths]
-    print('| real.sjis, time / copy loop, %s | %s | no worse%s |' % (
-        option.strip() or 'default', ' | '.join(cells), '; <= 2.5' if option == ' -p' else ''))
-print()
+# The targets from the medians; then the same from each command's fastest run, the one a shared
+# machine slowed least, which shows what the code does when the others leave it alone.
+for figure in ('median', 'fastest'):
+    print('| target (%s times) | ' % figure + ' | '.join(paths) + ' | target |')
+    print('|---|' + '---:|' * len(paths) + '---|')
+    for option in options:
+        cells = ['%.2f' % ratio('legacy', 'colfit %s%s' % (p, option), 'copy loop', figure)
+                 for p in paths]
+        print('| legacy.sjis, time / copy loop, %s | %s | <= 6 AVX2, <= 3 AVX-512 |' % (
+            option.strip() or 'default', ' | '.join(cells)))
+    cells = ['%.1f' % (1 / ratio('legacy', 'colfit %s' % p, 'nkf -S -s -Z2', figure))
+             for p in paths]
+    print('| legacy.sjis, nkf -S -s -Z2 time / colfit time | %s | >= 20 |' % ' | '.join(cells))
+    for option in options:
+        cells = ['%.2f' % ratio('real', 'colfit %s%s' % (p, option), 'copy loop', figure)
+                 for p in paths]
+        print('| real.sjis, time / copy loop, %s | %s | no worse%s |' % (
+            option.strip() or 'default', ' | '.join(cells), '; <= 2.5' if option == ' -p' else ''))
+    print()
 print('| callgrind, 4 MB, default options | path | instructions | per byte |')
 print('|---|---|---:|---:|')
 for corpus in ('real', 'legacy'):
