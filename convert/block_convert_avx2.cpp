@@ -318,7 +318,8 @@ COLFIT_AVX2 inline unsigned char* pack8(__m128i candidates, unsigned low, unsign
     const __m128i packed = _mm_shuffle_epi8(candidates, shuffle);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(staged), packed);
     staged += __builtin_popcount(low);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(staged), _mm_unpackhi_epi64(packed, packed));
+    // The upper half stored as it stands, with no shuffle to move it down first.
+    _mm_storeh_pd(reinterpret_cast<double*>(staged), _mm_castsi128_pd(packed));
     return staged + __builtin_popcount(high);
 }
 
