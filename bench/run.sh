@@ -3,8 +3,8 @@
 # Measures colfit against nkf and a plain 16 KB copy loop on the two benchmark corpora and
 # prints one table: median times, MB/s and ratios (hyperfine, side by side), the target ratios
 # from the medians and from the fastest runs, instructions per byte (callgrind), peak resident
-# size and start-up time. colfit runs once on each path the
-# processor has (scalar, AVX2, AVX-512, forced with COLFIT_SIMD), side by side.
+# size and start-up time. colfit runs once on each path the processor has (scalar, AVX2,
+# AVX-512, forced with COLFIT_SIMD), side by side.
 #
 # Usage: bench/run.sh [WORK_DIR]        (default: bench/results, which git ignores; the memory
 #        check keeps two inputs of COLFIT_BENCH_BIG_MB there, 2 GB by default)

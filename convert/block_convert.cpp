@@ -75,24 +75,39 @@ bool derive_singles(BlockTables& t, const CharTable& table) {
     return true;
 }
 
+// The entry of a small table of 16 that matches, the next one added when none does: -1 when
+// the table is full. count is the entries so far.
+template <typename Matches, typename Add>
+int entry_of(int& count, const Matches& matches, const Add& add) {
+    int k = 0;
+    while (k < count && !matches(k)) ++k;
+    if (k == 16) return -1;
+    if (k == count) {
+        add(k);
+        ++count;
+    }
+    return k;
+}
+
 // The classes of the one-byte rules: by the first byte of the replacement and what the forms
 // add to the second.
 bool derive_single_classes(BlockTables& t) {
     int classes = 1;  // class 0, no rule, is all zeros
     for (int i = 0; i < 64; ++i) {
         if (t.single_first[i] == 0) continue;
-        int c = 1;
-        while (c < classes &&
-               (t.class_first[c] != t.single_first[i] || t.class_voiced_add[c] != t.voiced_add[i] ||
-                t.class_semi_voiced_add[c] != t.semi_voiced_add[i]))
-            ++c;
-        if (c == 16) return false;
-        if (c == classes) {
-            t.class_first[c] = t.single_first[i];
-            t.class_voiced_add[c] = t.voiced_add[i];
-            t.class_semi_voiced_add[c] = t.semi_voiced_add[i];
-            ++classes;
-        }
+        const int c = entry_of(
+            classes,
+            [&](int k) {
+                return t.class_first[k] == t.single_first[i] &&
+                       t.class_voiced_add[k] == t.voiced_add[i] &&
+                       t.class_semi_voiced_add[k] == t.semi_voiced_add[i];
+            },
+            [&](int k) {
+                t.class_first[k] = t.single_first[i];
+                t.class_voiced_add[k] = t.voiced_add[i];
+                t.class_semi_voiced_add[k] = t.semi_voiced_add[i];
+            });
+        if (c < 0) return false;
         t.single_class[i] = static_cast<unsigned char>(c);
     }
     return true;
@@ -136,16 +151,16 @@ bool derive_pairs(BlockTables& t, const CharTable& table) {
             t.pair_second[n][second - low] = text_second;
             t.pair_short[n][second - low] = first;
             if (text_second == 0) continue;
-            int k = 0;
-            while (k < texts &&
-                   (t.pair_text_first[k] != first || t.pair_text_second[k] != text_second))
-                ++k;
-            if (k == 16) return false;
-            if (k == texts) {
-                t.pair_text_first[k] = first;
-                t.pair_text_second[k] = text_second;
-                ++texts;
-            }
+            const int k = entry_of(
+                texts,
+                [&](int j) {
+                    return t.pair_text_first[j] == first && t.pair_text_second[j] == text_second;
+                },
+                [&](int j) {
+                    t.pair_text_first[j] = first;
+                    t.pair_text_second[j] = text_second;
+                });
+            if (k < 0) return false;
             t.pair_short[n][second - low] = static_cast<unsigned char>(pair_text_mark + k);
         }
     }
