@@ -164,6 +164,16 @@ COLFIT_AVX2 inline std::uint64_t join(std::uint32_t low, std::uint32_t high) {
     return low | static_cast<std::uint64_t>(high) << 32;
 }
 
+// The bytes of high where the top bit of the byte of choice is set, those of low elsewhere, in
+// assembly. GCC takes such a blend as one by the sign of each byte, and where one choice serves
+// several blends it works that sign out as a mask of its own first: an instruction and a register
+// more for each choice.
+COLFIT_AVX2 inline __m256i blend_top_bit(__m256i low, __m256i high, __m256i choice) {
+    __m256i blended;
+    asm("vpblendvb %3, %2, %1, %0" : "=x"(blended) : "x"(low), "x"(high), "x"(choice));
+    return blended;
+}
+
 // The bits of an index that choose among rows of 16 entries (bits 4, 5 and 6), each moved to
 // the top of its byte for blendv.
 struct RowChoice {
@@ -197,8 +207,8 @@ template <int level, int first, int rows>
         } else {
             const Halves low = lookup<level - 1, first, rows>(table, index, choice);
             const Halves high = lookup<level - 1, first + half, rows>(table, index, choice);
-            return {{_mm256_blendv_epi8(low.v[0], high.v[0], choice[0].bit[level - 1]),
-                     _mm256_blendv_epi8(low.v[1], high.v[1], choice[1].bit[level - 1])}};
+            return {{blend_top_bit(low.v[0], high.v[0], choice[0].bit[level - 1]),
+                     blend_top_bit(low.v[1], high.v[1], choice[1].bit[level - 1])}};
         }
     }
 }
