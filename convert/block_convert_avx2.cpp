@@ -99,23 +99,24 @@ void load_constants(ByteConstants<values...>& constants) {
     std::memcpy(constants.row, rows, sizeof constants.row);
 }
 
-// The bytes in [low, high] (high - low below 255) are those that, moved by 0x80 - low so that
-// the range begins at -128, compare below 0x81 + (high - low) as signed bytes.
+// The bytes outside [low, high] (high - low below 255) are those that, moved by 0x80 - low so
+// that the range begins at -128, compare above 0x80 + (high - low) as signed bytes. (Asked that
+// way round, the compare takes the constant from memory.)
 constexpr unsigned char range_move(unsigned char low) {
     return static_cast<unsigned char>(0x80 - low);
 }
 
-constexpr unsigned char range_end(unsigned char low, unsigned char high) {
-    return static_cast<unsigned char>(0x81 + (high - low));
+constexpr unsigned char range_last(unsigned char low, unsigned char high) {
+    return static_cast<unsigned char>(0x80 + (high - low));
 }
 
 // The byte values the masks compare with: those of the ranges below, of the window of the
 // double-byte rules for each number of rows, and the characters looked for.
 using Constants =
-    ByteConstants<0x20, range_move(0xA1), range_end(0xA1, 0xDC), range_move(0), range_end(0, 63),
-                  range_end(0, 15), range_end(0, 31), range_end(0, 47), range_end(0, 79),
-                  range_end(0, 95), range_end(0, 111), range_end(0, 127), voiced_mark,
-                  semi_voiced_mark, range_move(0x41), range_end(0x41, 0x42), pair_text_mark, 0x80,
+    ByteConstants<0x20, range_move(0xA1), range_last(0xA1, 0xDC), range_move(0), range_last(0, 63),
+                  range_last(0, 15), range_last(0, 31), range_last(0, 47), range_last(0, 79),
+                  range_last(0, 95), range_last(0, 111), range_last(0, 127), voiced_mark,
+                  semi_voiced_mark, range_move(0x41), range_last(0x41, 0x42), pair_text_mark, 0x80,
                   0x81, '\n', '\r'>;
 
 // The register of a constant.
@@ -124,17 +125,17 @@ COLFIT_AVX2 inline __m256i constant(const Constants& consts) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(consts.of<value>()));
 }
 
-// Bytes in [low, high].
+// Bytes outside [low, high].
 template <unsigned char low, unsigned char high>
-COLFIT_AVX2 inline __m256i in_range(const Constants& consts, __m256i x) {
+COLFIT_AVX2 inline __m256i out_of_range(const Constants& consts, __m256i x) {
     const __m256i moved = _mm256_add_epi8(x, constant<range_move(low)>(consts));
-    return _mm256_cmpgt_epi8(constant<range_end(low, high)>(consts), moved);
+    return _mm256_cmpgt_epi8(moved, constant<range_last(low, high)>(consts));
 }
 
-// The bytes that may lead a double-byte character, 0x81-0x9F and 0xE0-0xFC: with bit 5
-// flipped the two ranges are one, 0xA1-0xDC.
-COLFIT_AVX2 inline __m256i lead_bytes(const Constants& consts, __m256i x) {
-    return in_range<0xA1, 0xDC>(consts, _mm256_xor_si256(x, constant<0x20>(consts)));
+// The bytes that cannot lead a double-byte character: those that can are 0x81-0x9F and
+// 0xE0-0xFC, and with bit 5 flipped the two ranges are one, 0xA1-0xDC.
+COLFIT_AVX2 inline __m256i no_lead_bytes(const Constants& consts, __m256i x) {
+    return out_of_range<0xA1, 0xDC>(consts, _mm256_xor_si256(x, constant<0x20>(consts)));
 }
 
 COLFIT_AVX2 inline std::uint32_t bits(__m256i v) {
@@ -261,7 +262,7 @@ template <int pair_rows, bool stops>
 
         // One-byte characters with rules, and what their class says.
         const __m256i in_window =
-            _mm256_and_si256(at_start, in_range<0, 63>(consts, single_index.v[k]));
+            _mm256_andnot_si256(out_of_range<0, 63>(consts, single_index.v[k]), at_start);
         const __m256i s_first = _mm256_shuffle_epi8(classes.first, s_class.v[k]);
         const __m256i single_rule = _mm256_andnot_si256(is_zero(s_first), in_window);
 
@@ -269,9 +270,10 @@ template <int pair_rows, bool stops>
         const __m256i lead_b = _mm256_cmpeq_epi8(x.v[k], bytes(t.leads[1]));
         const __m256i lead_ab =
             _mm256_or_si256(_mm256_cmpeq_epi8(x.v[k], bytes(t.leads[0])), lead_b);
-        const __m256i pair_window = _mm256_and_si256(
-            _mm256_and_si256(at_start, lead_ab),
-            in_range<0, static_cast<unsigned char>(16 * pair_rows - 1)>(consts, trail_index.v[k]));
+        const __m256i pair_window =
+            _mm256_andnot_si256(out_of_range<0, static_cast<unsigned char>(16 * pair_rows - 1)>(
+                                    consts, trail_index.v[k]),
+                                _mm256_and_si256(at_start, lead_ab));
         const __m256i p_short = _mm256_blendv_epi8(pair_a.v[k], pair_b.v[k], lead_b);
         const __m256i pair_rule = _mm256_andnot_si256(is_zero(p_short), pair_window);
         // A two-byte replacement in place of its mark.
@@ -307,8 +309,9 @@ template <int pair_rows, bool stops>
         h[k].stop = 0;
         if constexpr (stops) {
             const __m256i written_second = _mm256_blendv_epi8(next.v[k], h[k].second, rule);
-            h[k].stop = bits(_mm256_and_si256(_mm256_cmpeq_epi8(h[k].first, constant<0x81>(consts)),
-                                              in_range<0x41, 0x42>(consts, written_second)));
+            h[k].stop =
+                bits(_mm256_andnot_si256(out_of_range<0x41, 0x42>(consts, written_second),
+                                         _mm256_cmpeq_epi8(h[k].first, constant<0x81>(consts))));
         }
         h[k].line_end = bits(_mm256_cmpeq_epi8(x.v[k], constant<'\n'>(consts)));
         h[k].cr_lf = bits(_mm256_and_si256(_mm256_cmpeq_epi8(x.v[k], constant<'\r'>(consts)),
@@ -375,7 +378,7 @@ template <int pair_rows, bool stops>
     const __m256i next0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
     const __m256i next1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 33));
     const std::uint64_t lead_class =
-        join(bits(lead_bytes(consts, x0)), bits(lead_bytes(consts, x1)));
+        ~join(bits(no_lead_bytes(consts, x0)), bits(no_lead_bytes(consts, x1)));
     const CharStarts cs = char_starts(lead_class, carry);
     HalfBlock h[2];
     convert_halves<pair_rows, stops>(t, consts, texts, {{x0, x1}}, {{next0, next1}}, cs.starts, h);
