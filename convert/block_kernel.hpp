@@ -13,8 +13,8 @@
 inline constexpr unsigned char voiced_mark = 0xDE;
 inline constexpr unsigned char semi_voiced_mark = 0xDF;
 
-// The bytes of mask below bit p, for p up to 64: one instruction, which every processor that
-// runs the block converters has.
+// The bytes of mask below bit p (all of them for p of 64 or more): one instruction, which every
+// processor that runs the block converters has.
 inline std::uint64_t below(std::uint64_t mask, std::uint64_t p) {
 #if defined(__x86_64__)
     std::uint64_t kept;
@@ -25,8 +25,8 @@ inline std::uint64_t below(std::uint64_t mask, std::uint64_t p) {
 #endif
 }
 
-// The index of the lowest set bit of a nonzero mask, and the count of bits up to and including
-// the highest set bit of mask (0 for none). In place, so that the compiler adds no instruction to
+// The index of the lowest set bit of a nonzero mask, and that of the highest set bit of mask (64
+// or more for none). In place, so that the compiler adds no instruction to
 // break the false dependency some processors have on the output of tzcnt and lzcnt.
 inline std::uint64_t lowest_bit(std::uint64_t mask) {
 #if defined(__x86_64__)
@@ -37,12 +37,12 @@ inline std::uint64_t lowest_bit(std::uint64_t mask) {
 #endif
 }
 
-inline std::uint64_t through_highest_bit(std::uint64_t mask) {
+inline std::uint64_t highest_bit(std::uint64_t mask) {
 #if defined(__x86_64__)
     asm("lzcnt %0, %0" : "+r"(mask));
-    return 64 - mask;
+    return mask ^ 63;  // 63 - mask for 0 to 63, 127 for none
 #else
-    return mask == 0 ? 0 : 64 - static_cast<std::uint64_t>(__builtin_clzll(mask));
+    return mask == 0 ? 64 : 63 - static_cast<std::uint64_t>(__builtin_clzll(mask));
 #endif
 }
 
@@ -157,7 +157,7 @@ inline std::int64_t lag_below(std::uint64_t emit_one, std::uint64_t emit_two, st
 inline std::int64_t after_line_ends(std::uint64_t ended, std::uint64_t emit_one,
                                     std::uint64_t emit_two, std::int64_t level) {
     // The lag after the last line end is the lag before it: its LF writes itself.
-    const std::int64_t reset = lag_below(emit_one, emit_two, through_highest_bit(ended));
+    const std::int64_t reset = lag_below(emit_one, emit_two, highest_bit(ended));
 #if defined(__x86_64__)
     asm("test %[ended], %[ended]\n\tcmovnz %[reset], %[level]"
         : [level] "+r"(level)
