@@ -26,12 +26,14 @@ inline std::uint64_t below(std::uint64_t mask, std::uint64_t p) {
 }
 
 // The index of the lowest set bit of a nonzero mask, and that of the highest set bit of mask (64
-// or more for none). In place, so that the compiler adds no instruction to
-// break the false dependency some processors have on the output of tzcnt and lzcnt.
+// or more for none). In assembly, so that the compiler adds no instruction to break the false
+// dependency some older processors have on the output of tzcnt and lzcnt: in the run-end pass it
+// would cost more than the dependency does, and the processors since have none.
 inline std::uint64_t lowest_bit(std::uint64_t mask) {
 #if defined(__x86_64__)
-    asm("tzcnt %0, %0" : "+r"(mask));
-    return mask;
+    std::uint64_t index;
+    asm("tzcnt %1, %0" : "=r"(index) : "r"(mask));
+    return index;
 #else
     return static_cast<std::uint64_t>(__builtin_ctzll(mask));
 #endif
@@ -39,8 +41,9 @@ inline std::uint64_t lowest_bit(std::uint64_t mask) {
 
 inline std::uint64_t highest_bit(std::uint64_t mask) {
 #if defined(__x86_64__)
-    asm("lzcnt %0, %0" : "+r"(mask));
-    return mask ^ 63;  // 63 - mask for 0 to 63, 127 for none
+    std::uint64_t zeros;
+    asm("lzcnt %1, %0" : "=r"(zeros) : "r"(mask));
+    return zeros ^ 63;  // 63 - zeros for 0 to 63, 127 for none
 #else
     return mask == 0 ? 64 : 63 - static_cast<std::uint64_t>(__builtin_clzll(mask));
 #endif
