@@ -330,10 +330,10 @@ COLFIT_AVX2 inline unsigned char* pack8(__m128i candidates, unsigned low, unsign
         reinterpret_cast<const double*>(compress_tables.high[high])));
     const __m128i packed = _mm_shuffle_epi8(candidates, shuffle);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(staged), packed);
-    staged += __builtin_popcount(low);
+    staged += bit_count(low);
     // The upper half stored as it stands, with no shuffle to move it down first.
     _mm_storeh_pd(reinterpret_cast<double*>(staged), _mm_castsi128_pd(packed));
-    return staged + __builtin_popcount(high);
+    return staged + bit_count(high);
 }
 
 // index holds the table indexes of the half's groups of four bytes: entry g for bytes 4g to

@@ -27,8 +27,8 @@ inline std::uint64_t below(std::uint64_t mask, std::uint64_t p) {
 
 // The index of the lowest set bit of a nonzero mask, and that of the highest set bit of mask (64
 // or more for none). In assembly, so that the compiler adds no instruction to break the false
-// dependency some older processors have on the output of tzcnt and lzcnt: in the run-end pass it
-// would cost more than the dependency does, and the processors since have none.
+// dependency some older processors have on the output of tzcnt and lzcnt: in the block converters
+// it would cost more than the dependency does, and the processors since have none.
 inline std::uint64_t lowest_bit(std::uint64_t mask) {
 #if defined(__x86_64__)
     std::uint64_t index;
@@ -46,6 +46,17 @@ inline std::uint64_t highest_bit(std::uint64_t mask) {
     return zeros ^ 63;  // 63 - zeros for 0 to 63, 127 for none
 #else
     return mask == 0 ? 64 : 63 - static_cast<std::uint64_t>(__builtin_clzll(mask));
+#endif
+}
+
+// The set bits of mask, in assembly for the same reason (popcnt has the same dependency).
+inline std::uint64_t bit_count(std::uint64_t mask) {
+#if defined(__x86_64__)
+    std::uint64_t count;
+    asm("popcnt %1, %0" : "=r"(count) : "r"(mask));
+    return count;
+#else
+    return static_cast<std::uint64_t>(__builtin_popcountll(mask));
 #endif
 }
 
