@@ -117,12 +117,18 @@ using Constants =
                   range_last(0, 15), range_last(0, 31), range_last(0, 47), range_last(0, 79),
                   range_last(0, 95), range_last(0, 111), range_last(0, 127), voiced_mark,
                   semi_voiced_mark, range_move(0x41), range_last(0x41, 0x42), pair_text_mark, 0x80,
-                  0x81, '\n', '\r'>;
+                  0x81, '\n', '\r', 0>;
 
 // The register of a constant.
 template <unsigned char value>
 COLFIT_AVX2 inline __m256i constant(const Constants& consts) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(consts.of<value>()));
+}
+
+// Zero bytes, compared with a zero from memory: built in place, the compiler builds it again for
+// each compare, there being no register to keep it in.
+COLFIT_AVX2 inline __m256i is_zero(const Constants& consts, __m256i v) {
+    return _mm256_cmpeq_epi8(v, constant<0>(consts));
 }
 
 // Bytes outside [low, high].
@@ -140,10 +146,6 @@ COLFIT_AVX2 inline __m256i no_lead_bytes(const Constants& consts, __m256i x) {
 
 COLFIT_AVX2 inline std::uint32_t bits(__m256i v) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
-}
-
-COLFIT_AVX2 inline __m256i is_zero(__m256i v) {
-    return _mm256_cmpeq_epi8(v, _mm256_setzero_si256());
 }
 
 // 32 mask bits as 32 bytes of 0 or 0xFF.
@@ -264,7 +266,7 @@ template <int pair_rows, bool stops>
         const __m256i in_window =
             _mm256_andnot_si256(out_of_range<0, 63>(consts, single_index.v[k]), at_start);
         const __m256i s_first = _mm256_shuffle_epi8(classes.first, s_class.v[k]);
-        const __m256i single_rule = _mm256_andnot_si256(is_zero(s_first), in_window);
+        const __m256i single_rule = _mm256_andnot_si256(is_zero(consts, s_first), in_window);
 
         // Double-byte characters with rules, and their two-byte replacements from PairTexts.
         const __m256i lead_b = _mm256_cmpeq_epi8(x.v[k], bytes(t.leads[1]));
@@ -275,7 +277,7 @@ template <int pair_rows, bool stops>
                                     consts, trail_index.v[k]),
                                 _mm256_and_si256(at_start, lead_ab));
         const __m256i p_short = _mm256_blendv_epi8(pair_a.v[k], pair_b.v[k], lead_b);
-        const __m256i pair_rule = _mm256_andnot_si256(is_zero(p_short), pair_window);
+        const __m256i pair_rule = _mm256_andnot_si256(is_zero(consts, p_short), pair_window);
         // A two-byte replacement in place of its mark.
         const __m256i text_index = _mm256_xor_si256(p_short, constant<0x80>(consts));
         const __m256i p_first =
@@ -300,10 +302,10 @@ template <int pair_rows, bool stops>
 
         h[k].rules = bits(rule);
         h[k].pair_rules = bits(pair_rule);
-        h[k].marked = ~bits(is_zero(mark_add));
+        h[k].marked = ~bits(is_zero(consts, mark_add));
         h[k].blank_like = bits(_mm256_and_si256(
             pair_rule, _mm256_cmpeq_epi8(p_short, constant<pair_text_mark>(consts))));
-        h[k].two = ~bits(is_zero(h[k].second));
+        h[k].two = ~bits(is_zero(consts, h[k].second));
         h[k].blank = bits(_mm256_cmpeq_epi8(x.v[k], constant<' '>(consts)));
         // The full stop and comma, copied or written, when blanks are held back after them.
         h[k].stop = 0;
