@@ -26,9 +26,10 @@ inline std::uint64_t below(std::uint64_t mask, std::uint64_t p) {
 }
 
 // The index of the lowest set bit of a nonzero mask, and that of the highest set bit of mask (64
-// or more for none). In assembly, so that the compiler adds no instruction to break the false
-// dependency some older processors have on the output of tzcnt and lzcnt: in the block converters
-// it would cost more than the dependency does, and the processors since have none.
+// or more for none). In assembly, into a register of their own: the compiler would first clear
+// the output or copy the operand into it, to break the false dependency that some older
+// processors have on the output of tzcnt and lzcnt, which in the block converters costs more than
+// the dependency does (the processors since have none).
 inline std::uint64_t lowest_bit(std::uint64_t mask) {
 #if defined(__x86_64__)
     std::uint64_t index;
