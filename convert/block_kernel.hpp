@@ -196,10 +196,10 @@ inline unsigned staged_bytes(const StagedBlock& block) {
 }
 
 // Writes the output of a staged block, which stands in staged, with the blanks of its run ends,
-// and moves gap to the end of the block. copy(to, from) writes 64 bytes from from, blanks(to) 64
-// blanks; both may write up to 128 bytes beyond the output. Returns 64, or the byte of a run
-// end that needs more than block_blanks blanks: the output then stands before that character
-// and gap is the run's.
+// and moves gap to the end of the block and staged past its staged bytes. copy(to, from) writes 64
+// bytes from from, blanks(to) 64 blanks; both may write up to 128 bytes beyond the output. Returns
+// 64, or the byte of a run end that needs more than block_blanks blanks: the output then stands
+// before that character and gap is the run's.
 //
 // With lag(p) = (output bytes below p) - p, the gap before the character at p is level +
 // (p - output bytes below p), where level starts as the gap at the block's start, becomes
@@ -208,11 +208,12 @@ inline unsigned staged_bytes(const StagedBlock& block) {
 // difference as blanks.
 template <typename Copy, typename Blanks>
 [[gnu::always_inline]] inline unsigned write_block(const StagedBlock& block,
-                                                   const unsigned char* staged,
+                                                   const unsigned char*& staged_ref,
                                                    unsigned char*& out_ref, std::int64_t& gap,
                                                    const Copy& copy, const Blanks& blanks) {
-    // Kept in registers: the bytes written through out could alias out_ref and gap.
+    // Kept in registers: the bytes written through out could alias out_ref, staged_ref and gap.
     unsigned char* out = out_ref;
+    const unsigned char* const staged = staged_ref;
     const std::uint64_t emit_one = block.emit_one, emit_two = block.emit_two;
     std::uint64_t line_ends = block.line_ends;  // those not yet taken into account
     const unsigned char* from = staged;         // the next staged byte not yet out
@@ -249,6 +250,7 @@ template <typename Copy, typename Blanks>
     copy(out, from);
     copy(out + 64, from + 64);
     out_ref = out + (staged + (lag + 64) - from);
+    staged_ref = staged + (lag + 64);
     gap = level - lag;
     return 64;
 }
@@ -326,7 +328,6 @@ template <typename Fill, typename Copy, typename Blanks>
                 const unsigned stopped = write_block(blocks[b], from, out, gap, copy, blanks);
                 if (stopped < 64)
                     return {{group_in + 64 * b + stopped, out, gap, true}, BlockEnd::long_run};
-                from += staged_bytes(blocks[b]);
             }
         }
         // The plain-text kernel takes over after a block with no rules that wrote exactly its
