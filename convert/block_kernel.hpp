@@ -192,7 +192,8 @@ struct StagedBlock {
 
 // Output bytes of a staged block.
 inline unsigned staged_bytes(const StagedBlock& block) {
-    return emitted_below(block.emit_one, block.emit_two, 64);
+    return static_cast<unsigned>(__builtin_popcountll(block.emit_one) +
+                                 __builtin_popcountll(block.emit_two));
 }
 
 // Writes the output of a staged block, which stands in staged, with the blanks of its run ends,
@@ -245,8 +246,9 @@ template <typename Copy, typename Blanks>
         out += count;
         level = lower;
     }
-    take_line_ends(64);
-    const std::int64_t lag = lag_below(emit_one, emit_two, 64);
+    // The line ends after the last run end, and the lag of the whole block.
+    level = after_line_ends(line_ends, emit_one, emit_two, level);
+    const std::int64_t lag = static_cast<std::int64_t>(staged_bytes(block)) - 64;
     copy(out, from);
     copy(out + 64, from + 64);
     out_ref = out + (staged + (lag + 64) - from);
