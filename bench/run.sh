@@ -4,7 +4,8 @@
 # prints one table: median times, MB/s and ratios (hyperfine, side by side), the target ratios
 # from the medians and from the fastest runs, instructions per byte (callgrind), peak resident
 # size and start-up time. colfit runs once on each path the processor has (scalar, AVX2,
-# AVX-512, forced with COLFIT_SIMD), side by side.
+# AVX-512, forced with COLFIT_SIMD), side by side. The converter alone, in process, is measured
+# too (bench/convert_bench.cpp, Google Benchmark): the figure that shows a change to it.
 #
 # Usage: bench/run.sh [WORK_DIR]        (default: bench/results, which git ignores; the memory
 #        check keeps two inputs of COLFIT_BENCH_BIG_MB there, 2 GB by default)
@@ -31,11 +32,13 @@ say() { printf '== %s\n' "$*" >&2; }
 # Tools and the text the corpora are made from.
 "$repo/.ci/install-deps" build bench >&2
 
-# A Release build of its own, and the copy loop built the same way.
+# A Release build of its own with the in-process benchmark, and the copy loop built the same way.
 say "building colfit (Release) in $work/build"
-cmake -S "$repo" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCOLFIT_TESTS=OFF > /dev/null
-cmake --build "$work/build" --target colfit -j "$(nproc)" > /dev/null
+cmake -S "$repo" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCOLFIT_TESTS=OFF \
+    -DCOLFIT_BENCHMARKS=ON > /dev/null
+cmake --build "$work/build" --target colfit colfit_convert_bench -j "$(nproc)" > /dev/null
 colfit=$work/build/colfit
+convert_bench=$work/build/bench/colfit_convert_bench
 c++ -O2 -o "$work/copy_loop" "$repo/bench/copy_loop.cpp"
 copy_loop=$work/copy_loop
 
@@ -89,6 +92,15 @@ for corpus in real legacy; do
             "$colfit" "$work/$corpus-4m.sjis" > /dev/null 2> "$work/callgrind-$corpus-$path.log"
     done
 done
+
+# The converter alone, in process, on the first 8 MB of each corpus: every path and option set,
+# and a copy of the same bytes. The repetitions are interleaved at random, so that a change of
+# load falls on all of them alike.
+say "in process: the converter alone on 8 MB of each corpus"
+"$convert_bench" legacy="$work/legacy.sjis" real="$work/real.sjis" \
+    --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.05 --benchmark_out="$work/convert.json" \
+    --benchmark_out_format=json > /dev/null 2>&1
 
 # Peak resident size: 1 MB, a large input, the same as one single line, and from a pipe.
 say "peak memory (${big_mb} MB inputs)"
@@ -207,6 +219,22 @@ for corpus in ('real', 'legacy'):
         print('| %s.sjis | %s | %d | %.2f |' % (corpus, path, total, total / 4194304))
 print()
 print('Target: at most 8 instructions per byte on the AVX2 path (valgrind cannot run AVX-512).')
+print()
+# The in-process benchmark: MB/s of each repetition, the median and (in brackets) the fastest.
+speeds = {}
+for b in json.load(open(os.path.join(work, 'convert.json')))['benchmarks']:
+    if b.get('run_type') == 'iteration':
+        speeds.setdefault(b['run_name'], []).append(b['bytes_per_second'] / 1e6)
+def speed(name):
+    s = speeds[name]
+    return '%.0f (%.0f)' % (statistics.median(s), max(s))
+print('| in process, first 8 MB, MB/s median (fastest) | path | default | -n | -p | -1 |')
+print('|---|---|---:|---:|---:|---:|')
+for corpus in ('real', 'legacy'):
+    for path in paths:
+        print('| %s.sjis | %s | %s |' % (corpus, path, ' | '.join(
+            speed('%s/%s/%s' % (path, corpus, option.strip() or 'default')) for option in options)))
+    print('| %s.sjis | copy, 64 KB at a time | %s | | | |' % (corpus, speed('copy/' + corpus)))
 print()
 print('| peak resident size | KB |')
 print('|---|---:|')

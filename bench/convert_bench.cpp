@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+// The converter alone, in process: a slice of each corpus converted from memory in the stream's
+// 64 KB feeds, with the output thrown away, on each path the processor has and with each option
+// set; and a copy of the same slice in the same feeds, as its floor. With no reading, writing or
+// start-up, and the slice held in the cache, the converter's own changes show here, where whole
+// runs of the program bury them in the load of a shared machine.
+//
+// Usage: colfit_convert_bench [--benchmark_...] NAME=FILE...
+//        Each benchmark is named copy/NAME or PATH/NAME/OPTIONS. The slice is the first 8 MB of
+//        each file; COLFIT_BENCH_SLICE_MB sets its size.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "convert/block_convert.hpp"
+#include "convert/converter.hpp"
+#include "convert/rule_index.hpp"
+
+namespace {
+
+// The size of the stream's reads and output blocks.
+constexpr std::size_t feed_size = 65536;
+
+alignas(64) unsigned char output_block[feed_size + converter_output_slack];
+
+void discard(void*, const unsigned char*, std::size_t) {}
+
+struct OptionSet {
+    const char* name;
+    ConvertSettings settings;
+};
+
+// The option sets of the benchmark tables: none, -n, -p and -1.
+const OptionSet option_sets[] = {
+    {"default", {}},
+    {"-n", {.align = false}},
+    {"-p", {.punct_align = true}},
+    {"-1", {.wide_paren = false}},
+};
+
+void convert_slice(benchmark::State& state, const std::vector<unsigned char>& slice,
+                   ConvertSettings settings, SimdPath path) {
+    for (auto _ : state) {
+        Converter converter;
+        converter_start(converter, settings, output_block, {discard, nullptr});
+        converter_use_simd(converter, path);
+        for (std::size_t at = 0; at < slice.size(); at += feed_size) {
+            const std::size_t count = std::min(feed_size, slice.size() - at);
+            converter_feed(converter, std::span(slice).subspan(at, count));
+        }
+        converter_finish(converter);
+        benchmark::DoNotOptimize(output_block[0]);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * slice.size()));
+}
+
+void copy_slice(benchmark::State& state, const std::vector<unsigned char>& slice) {
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < slice.size(); at += feed_size) {
+            const std::size_t count = std::min(feed_size, slice.size() - at);
+            std::memcpy(output_block, slice.data() + at, count);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * slice.size()));
+}
+
+// The first bytes of file, at most limit of them; empty when it cannot be read.
+std::vector<unsigned char> read_slice(const char* file, std::size_t limit) {
+    std::vector<unsigned char> bytes(limit);
+    std::FILE* stream = std::fopen(file, "rb");
+    if (stream == nullptr) return {};
+    bytes.resize(std::fread(bytes.data(), 1, limit, stream));
+    std::fclose(stream);
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const char* slice_mb = std::getenv("COLFIT_BENCH_SLICE_MB");
+    const std::size_t limit = (slice_mb != nullptr ? std::strtoul(slice_mb, nullptr, 10) : 8) << 20;
+
+    build_rule_index();
+    prepare_conversion(true);
+    narrow_parentheses();
+    prepare_conversion(false);
+
+    std::vector<SimdPath> paths{SimdPath::scalar};
+    for (SimdPath path : {SimdPath::avx2, SimdPath::avx512})
+        if (usable_simd_path(path) == path) paths.push_back(path);
+
+    // The slices live until the benchmarks have run.
+    std::vector<std::vector<unsigned char>> slices;
+    slices.reserve(static_cast<std::size_t>(argc));
+    for (int n = 1; n < argc; ++n) {
+        const char* equals = std::strchr(argv[n], '=');
+        if (equals == nullptr || equals == argv[n]) {
+            std::fprintf(stderr, "colfit_convert_bench: expected NAME=FILE, not '%s'\n", argv[n]);
+            return 2;
+        }
+        const std::string name(argv[n], static_cast<std::size_t>(equals - argv[n]));
+        slices.push_back(read_slice(equals + 1, limit));
+        const std::vector<unsigned char>& slice = slices.back();
+        if (slice.empty()) {
+            std::fprintf(stderr, "colfit_convert_bench: cannot read '%s'\n", equals + 1);
+            return 1;
+        }
+        benchmark::RegisterBenchmark(("copy/" + name).c_str(), copy_slice, slice)
+            ->Unit(benchmark::kMillisecond);
+        for (SimdPath path : paths)
+            for (const OptionSet& options : option_sets)
+                benchmark::RegisterBenchmark(
+                    (std::string(simd_path_name(path)) + "/" + name + "/" + options.name).c_str(),
+                    convert_slice, slice, options.settings, path)
+                    ->Unit(benchmark::kMillisecond);
+    }
+    if (slices.empty()) {
+        std::fprintf(stderr, "usage: colfit_convert_bench [--benchmark_...] NAME=FILE...\n");
+        return 2;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
