@@ -72,6 +72,12 @@ COLFIT_AVX512 inline __mmask64 in_range(__m512i x, unsigned char low, unsigned c
     return _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, bytes(low)), bytes(high - low));
 }
 
+// Blocks a group: fewer than the shared converter's most. Groups of four took 2 to 5% less time
+// than groups of eight by default and with -p, and the same with -n (on Zen 4; the AVX2 converter
+// took the same time with either).
+constexpr unsigned group_blocks = 4;
+static_assert(group_blocks <= block_group && group_blocks % 2 == 0);
+
 struct StagedCopy {
     COLFIT_AVX512 void operator()(unsigned char* to, const unsigned char* from) const {
         _mm512_storeu_si512(to, _mm512_loadu_si512(from));
@@ -236,9 +242,9 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
             return may_end = may_end_blocks(plan, carry);
         };
         // Two blocks at a time, the second examined before the first is converted.
-        while (count < block_group && at_hand(in)) {
+        while (count < group_blocks && at_hand(in)) {
             const BlockBytes bytes = examine_block(t, in, settings);
-            if (count + 1 < block_group && at_hand(in + 64)) {
+            if (count + 1 < group_blocks && at_hand(in + 64)) {
                 const BlockBytes after = examine_block(t, in + 64, settings);
                 if (take(bytes) || take(after)) break;
             } else if (take(bytes)) {
