@@ -12,7 +12,8 @@
 # Environment:
 #   COLFIT_CORPUS_SCRIPT  the corpus maker (default: bench/make_corpus.py)
 #   COLFIT_BENCH_MB       corpus size in MB (default 64)
-#   COLFIT_BENCH_RUNS     hyperfine runs per command (default 10)
+#   COLFIT_BENCH_RUNS     hyperfine runs per command, and repetitions of each in-process
+#                         benchmark (default 10)
 #   COLFIT_BENCH_ROUNDS   rounds the runs are spread over (default 5)
 #   COLFIT_BENCH_BIG_MB   size of the large inputs of the memory check (default 1024)
 set -euo pipefail
