@@ -44,8 +44,10 @@ const OptionSet option_sets[] = {
     {"-1", {.wide_paren = false}},
 };
 
-void convert_slice(benchmark::State& state, const std::vector<unsigned char>& slice,
+// The slices are passed by address: Google Benchmark keeps a copy of each argument.
+void convert_slice(benchmark::State& state, const std::vector<unsigned char>* bytes,
                    ConvertSettings settings, SimdPath path) {
+    const std::vector<unsigned char>& slice = *bytes;
     for (auto _ : state) {
         Converter converter;
         converter_start(converter, settings, output_block, {discard, nullptr});
@@ -60,7 +62,8 @@ void convert_slice(benchmark::State& state, const std::vector<unsigned char>& sl
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * slice.size()));
 }
 
-void copy_slice(benchmark::State& state, const std::vector<unsigned char>& slice) {
+void copy_slice(benchmark::State& state, const std::vector<unsigned char>* bytes) {
+    const std::vector<unsigned char>& slice = *bytes;
     for (auto _ : state) {
         for (std::size_t at = 0; at < slice.size(); at += feed_size) {
             const std::size_t count = std::min(feed_size, slice.size() - at);
@@ -97,7 +100,7 @@ int main(int argc, char** argv) {
     for (SimdPath path : {SimdPath::avx2, SimdPath::avx512})
         if (usable_simd_path(path) == path) paths.push_back(path);
 
-    // The slices live until the benchmarks have run.
+    // The slices live until the benchmarks have run, and stay where they are.
     std::vector<std::vector<unsigned char>> slices;
     slices.reserve(static_cast<std::size_t>(argc));
     for (int n = 1; n < argc; ++n) {
@@ -113,13 +116,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "colfit_convert_bench: cannot read '%s'\n", equals + 1);
             return 1;
         }
-        benchmark::RegisterBenchmark(("copy/" + name).c_str(), copy_slice, slice)
+        benchmark::RegisterBenchmark(("copy/" + name).c_str(), copy_slice, &slice)
             ->Unit(benchmark::kMillisecond);
         for (SimdPath path : paths)
             for (const OptionSet& options : option_sets)
                 benchmark::RegisterBenchmark(
                     (std::string(simd_path_name(path)) + "/" + name + "/" + options.name).c_str(),
-                    convert_slice, slice, options.settings, path)
+                    convert_slice, &slice, options.settings, path)
                     ->Unit(benchmark::kMillisecond);
     }
     if (slices.empty()) {
