@@ -72,10 +72,10 @@ COLFIT_AVX512 inline __mmask64 in_range(__m512i x, unsigned char low, unsigned c
     return _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, bytes(low)), bytes(high - low));
 }
 
-// Blocks a group: fewer than the shared converter's most. Groups of four took 2 to 5% less time
-// than groups of eight by default and with -p, and the same with -n (on Zen 4; the AVX2 converter
-// took the same time with either).
-constexpr unsigned group_blocks = 4;
+// Blocks a group: fewer than the shared converter's most. On Zen 4, groups of two took about 2%
+// less time than groups of eight by default and with -n, and 1% less with -p; groups of four fell
+// between. (The AVX2 converter takes the same time with groups of four as with eight.)
+constexpr unsigned group_blocks = 2;
 static_assert(group_blocks <= block_group && group_blocks % 2 == 0);
 
 struct StagedCopy {
