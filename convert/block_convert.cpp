@@ -12,10 +12,12 @@
 // program still starts on processors without them.
 BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCursor cursor,
                                 const unsigned char* in_end, const unsigned char* in_stop,
-                                const unsigned char* out_limit, const ConvertSettings& settings);
+                                const unsigned char* out_limit, const ConvertSettings& settings,
+                                unsigned plain_blocks);
 BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor,
                                   const unsigned char* in_end, const unsigned char* in_stop,
-                                  const unsigned char* out_limit, const ConvertSettings& settings);
+                                  const unsigned char* out_limit, const ConvertSettings& settings,
+                                  unsigned plain_blocks);
 
 BlockTables block_tables[2];
 
@@ -212,8 +214,10 @@ void build_block_tables(BlockTables& tables, const CharTable& table) {
 
 BlockResult convert_blocks(SimdPath path, const BlockTables& tables, BlockCursor cursor,
                            const unsigned char* in_end, const unsigned char* in_stop,
-                           const unsigned char* out_limit, const ConvertSettings& settings) {
+                           const unsigned char* out_limit, const ConvertSettings& settings,
+                           unsigned plain_blocks) {
     if (path == SimdPath::avx512)
-        return convert_blocks_avx512(tables, cursor, in_end, in_stop, out_limit, settings);
-    return convert_blocks_avx2(tables, cursor, in_end, in_stop, out_limit, settings);
+        return convert_blocks_avx512(tables, cursor, in_end, in_stop, out_limit, settings,
+                                     plain_blocks);
+    return convert_blocks_avx2(tables, cursor, in_end, in_stop, out_limit, settings, plain_blocks);
 }

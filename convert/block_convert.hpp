@@ -100,7 +100,7 @@ inline constexpr std::size_t block_output_reach = block_group * 256 + 128;
 enum class BlockEnd : std::uint8_t {
     input,     // fewer than block_window bytes are left, or in_stop was reached
     output,    // out passed out_limit
-    plain,     // a block needed no work: the plain-text kernel may take over
+    plain,     // blocks needed no work: the plain-text kernel may take over
     long_run,  // a run of blanks ends with more blanks than a block writes; the cursor stands
                // at the character that ends it, with the run pending
 };
@@ -112,8 +112,9 @@ struct BlockResult {
 
 // Converts whole blocks from cursor.in while block_window bytes are left before in_end, until
 // cursor.in passes in_stop, cursor.out passes out_limit (up to block_output_reach bytes beyond it
-// are written) or a block needed no work. path must be avx2 or avx512 and usable, and the
-// tables must fit.
+// are written) or plain_blocks blocks in a row (1 or more) needed no work. path must be avx2 or
+// avx512 and usable, and the tables must fit.
 BlockResult convert_blocks(SimdPath path, const BlockTables& tables, BlockCursor cursor,
                            const unsigned char* in_end, const unsigned char* in_stop,
-                           const unsigned char* out_limit, const ConvertSettings& settings);
+                           const unsigned char* out_limit, const ConvertSettings& settings,
+                           unsigned plain_blocks);

@@ -419,7 +419,8 @@ template <int pair_rows, bool stops>
 template <int pair_rows, bool stops>
 COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
                                 const unsigned char* in_end, const unsigned char* in_stop,
-                                const unsigned char* out_limit, const ConvertSettings& settings) {
+                                const unsigned char* out_limit, const ConvertSettings& settings,
+                                unsigned plain_blocks) {
     Constants consts;
     load_constants(consts);
     alignas(16) unsigned char flip_first[16];
@@ -439,7 +440,7 @@ COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
         }
         return BlockGroup{in, carry, count, may_end};
     };
-    return convert_groups(cursor, out_limit, settings, fill, StagedCopy{},
+    return convert_groups(cursor, out_limit, settings, plain_blocks, fill, StagedCopy{},
                           BlankFill{constant<' '>(consts)});
 }
 
@@ -449,12 +450,13 @@ COLFIT_AVX2 BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCurs
                                             const unsigned char* in_end,
                                             const unsigned char* in_stop,
                                             const unsigned char* out_limit,
-                                            const ConvertSettings& settings) {
+                                            const ConvertSettings& settings,
+                                            unsigned plain_blocks) {
     // One converter for each number of rows of the double-byte table, with the full stops and
     // commas looked for when blanks are held back after them (-p) and without.
     using Convert =
         BlockResult (*)(const BlockTables&, BlockCursor, const unsigned char*, const unsigned char*,
-                        const unsigned char*, const ConvertSettings&);
+                        const unsigned char*, const ConvertSettings&, unsigned);
     static constexpr Convert by_rows[2][8] = {
         {convert<1, false>, convert<2, false>, convert<3, false>, convert<4, false>,
          convert<5, false>, convert<6, false>, convert<7, false>, convert<8, false>},
@@ -462,14 +464,14 @@ COLFIT_AVX2 BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCurs
          convert<6, true>, convert<7, true>, convert<8, true>}};
     const int rows = tables.pair_rows < 1 ? 1 : tables.pair_rows > 8 ? 8 : tables.pair_rows;
     return by_rows[settings.punct_align][rows - 1](tables, cursor, in_end, in_stop, out_limit,
-                                                   settings);
+                                                   settings, plain_blocks);
 }
 
 #else
 
 BlockResult convert_blocks_avx2(const BlockTables&, BlockCursor cursor, const unsigned char*,
-                                const unsigned char*, const unsigned char*,
-                                const ConvertSettings&) {
+                                const unsigned char*, const unsigned char*, const ConvertSettings&,
+                                unsigned) {
     return {cursor, BlockEnd::input};
 }
 

@@ -225,7 +225,8 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
                                                 const unsigned char* in_end,
                                                 const unsigned char* in_stop,
                                                 const unsigned char* out_limit,
-                                                const ConvertSettings& settings) {
+                                                const ConvertSettings& settings,
+                                                unsigned plain_blocks) {
     const Tables512 t = load_tables(tables);
 
     const auto at_hand = [&](const unsigned char* at) {
@@ -253,14 +254,15 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
         }
         return BlockGroup{in, carry, count, may_end};
     };
-    return convert_groups(cursor, out_limit, settings, fill, StagedCopy{}, BlankFill{t.blanks});
+    return convert_groups(cursor, out_limit, settings, plain_blocks, fill, StagedCopy{},
+                          BlankFill{t.blanks});
 }
 
 #else
 
 BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor,
                                   const unsigned char*, const unsigned char*, const unsigned char*,
-                                  const ConvertSettings&) {
+                                  const ConvertSettings&, unsigned) {
     return {cursor, BlockEnd::input};
 }
 

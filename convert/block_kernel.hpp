@@ -290,19 +290,21 @@ struct BlockGroup {
 // and in is before the stop, stages their output in staged one after the other and records them
 // in blocks; it stops after a block that may_end_blocks. copy and blanks are as for
 // write_block. When nothing holds back blanks, no block has a run end, and the blocks are
-// staged right in the output.
+// staged right in the output. The plain-text kernel takes over after plain_blocks blocks in a
+// row that needed no work.
 template <typename Fill, typename Copy, typename Blanks>
 [[gnu::always_inline]] inline BlockResult convert_groups(BlockCursor cursor,
                                                          const unsigned char* out_limit,
                                                          const ConvertSettings& settings,
-                                                         const Fill& fill, const Copy& copy,
-                                                         const Blanks& blanks) {
+                                                         unsigned plain_blocks, const Fill& fill,
+                                                         const Copy& copy, const Blanks& blanks) {
     const unsigned char* in = cursor.in;
     unsigned char* out = cursor.out;
     std::int64_t gap = cursor.gap;
     BlockCarry carry{0, 0, 0, 0, cursor.blank_pending ? 1u : 0u};
     alignas(64) unsigned char staged[block_group * 128 + 256];
     StagedBlock blocks[block_group];
+    unsigned plain_run = 0;  // blocks in a row, to the last, that needed no work
     const bool in_place = !settings.align && !settings.punct_align && !cursor.blank_pending;
     for (;;) {
         if (out > out_limit) return {finish_blocks(in, out, gap, carry), BlockEnd::output};
@@ -332,10 +334,16 @@ template <typename Fill, typename Copy, typename Blanks>
                     return {{group_in + 64 * b + stopped, out, gap, true}, BlockEnd::long_run};
             }
         }
-        // The plain-text kernel takes over after a block with no rules that wrote exactly its
-        // input and leaves the columns agreeing.
-        if (group.may_end && out - block_out == 64 && gap == 0)
-            return {finish_blocks(in, out, gap, carry), BlockEnd::plain};
+        // A block needed no work when it had no rules, wrote exactly its input and leaves the
+        // columns agreeing. A group ends after such a block, so the one before it needed
+        // work unless it was the group's only block.
+        if (group.may_end && out - block_out == 64 && gap == 0) {
+            plain_run = group.count == 1 ? plain_run + 1 : 1;
+            if (plain_run >= plain_blocks)
+                return {finish_blocks(in, out, gap, carry), BlockEnd::plain};
+        } else {
+            plain_run = 0;
+        }
     }
     return {finish_blocks(in, out, gap, carry), BlockEnd::input};
 }

@@ -28,6 +28,11 @@ constexpr std::ptrdiff_t sparse_distance = 16;
 constexpr std::ptrdiff_t min_stretch = 64;
 constexpr std::ptrdiff_t max_stretch = 1024;
 
+// The block converter hands the text back to the kernel after a block that needed no work; but
+// when the kernel then got less than a block far, the text is dense with work, and next time it
+// waits for two such blocks in a row.
+constexpr std::ptrdiff_t dense_scan = 64;
+
 unsigned char* write_text(Converter& c, unsigned char* out, const OutputText& text) {
     if (text.length <= sizeof text.padded) {
         std::memcpy(out, text.padded, sizeof text.padded);
@@ -245,6 +250,8 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
     const bool scan = c.use_block_scan;
     const unsigned char* scan_from = p;  // the block kernel is tried again from here
     std::ptrdiff_t stretch = min_stretch;
+    unsigned plain_blocks = 1;  // blocks in a row with no work that end a block conversion
+    bool blocks_ended = false;  // the block converter just handed the text back to the kernel
 
     Cursor cur{p, c.output.out, c.column_gap};
     bool pending = c.blank_pending;  // a run of blanks is held back
@@ -266,6 +273,8 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
                 scan_plain(*c.scan, cur.p, end, cur.out, hand_at, cur.gap == 0, s.align, s.punct);
             cur.p = stop.in;
             cur.out = stop.out;
+            if (blocks_ended) plain_blocks = cur.p - from < dense_scan ? 2 : 1;
+            blocks_ended = false;
             if (cur.p - from >= sparse_distance) {
                 scan_from = cur.p + 1;
                 stretch = min_stretch;
@@ -281,11 +290,12 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
         if (c.use_blocks && left >= block_window && (!scan || scan_from > cur.p + 1)) {
             const ConvertSettings settings{s.align, s.punct, true};
             BlockResult r = convert_blocks(c.simd, *c.blocks, {cur.p, cur.out, cur.gap, false}, end,
-                                           end, hand_at, settings);
+                                           end, hand_at, settings, plain_blocks);
             cur.p = r.cursor.in;
             cur.out = r.cursor.out;
             cur.gap = r.cursor.gap;
             pending = r.cursor.blank_pending;
+            blocks_ended = r.end == BlockEnd::plain;
             scan_from = cur.p;
             stretch = min_stretch;
             continue;

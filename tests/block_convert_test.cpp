@@ -64,8 +64,9 @@ std::string convert_taking_turns(std::string_view input, SimdPath path, const Bl
             BlockCursor cursor{p, converter.output.out, converter.column_gap,
                                converter.blank_pending};
             const unsigned char* stop = p + static_cast<std::ptrdiff_t>(rng() % 1000);
-            BlockResult r =
-                convert_blocks(path, tables, cursor, end, stop, converter.output.hand_at, settings);
+            const auto plain_blocks = static_cast<unsigned>(1 + rng() % 3);
+            BlockResult r = convert_blocks(path, tables, cursor, end, stop,
+                                           converter.output.hand_at, settings, plain_blocks);
             p = r.cursor.in;
             converter.output.out = r.cursor.out;
             converter.column_gap = r.cursor.gap;
@@ -130,7 +131,7 @@ TEST(BlockConvert, WritesNoFurtherThanItsReach) {
                     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
                     const BlockResult r = convert_blocks(
                         path, tables, {in, output.data(), gap, false}, in + input.size(),
-                        in + input.size(), output.data(), settings);
+                        in + input.size(), output.data(), settings, 1);
                     const std::size_t reach =
                         static_cast<std::size_t>(r.cursor.out - output.data());
                     std::size_t touched = output.size();
