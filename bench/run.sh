@@ -107,9 +107,9 @@ say "in process: the converter alone on 8 MB of each corpus"
 say "peak memory (${big_mb} MB inputs)"
 head -c 1048576 "$work/legacy.sjis" > "$work/legacy-1m.sjis"
 big_bytes=$((big_mb * 1048576))
-if [ "$(stat -c %s "$work/legacy-big.sjis" 2> /dev/null)" != "$big_bytes" ]; then
+if [ "$(stat -L -c %s "$work/legacy-big.sjis" 2> /dev/null)" != "$big_bytes" ]; then
     : > "$work/legacy-big.sjis"
-    while [ "$(stat -c %s "$work/legacy-big.sjis")" -lt "$big_bytes" ]; do
+    while [ "$(stat -L -c %s "$work/legacy-big.sjis")" -lt "$big_bytes" ]; do
         cat "$work/legacy.sjis" >> "$work/legacy-big.sjis"
     done
     truncate -s "$big_bytes" "$work/legacy-big.sjis"
