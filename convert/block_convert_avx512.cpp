@@ -72,11 +72,13 @@ COLFIT_AVX512 inline __mmask64 in_range(__m512i x, unsigned char low, unsigned c
     return _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, bytes(low)), bytes(high - low));
 }
 
-// Blocks a group: fewer than the shared converter's most. On Zen 4, groups of two took about 2%
-// less time than groups of eight by default and with -n, and 1% less with -p; groups of four fell
-// between. (The AVX2 converter takes the same time with groups of four as with eight.)
-constexpr unsigned group_blocks = 2;
-static_assert(group_blocks <= block_group && group_blocks % 2 == 0);
+// Blocks a group, fewer than the shared converter's most. On Zen 4, groups of two took about 2%
+// less time than groups of eight by default and with -n, and groups of four 4-5% less than groups
+// of two with -p (six and eight fell between).
+constexpr unsigned group_blocks(bool punct_align) {
+    return punct_align ? 4 : 2;
+}
+static_assert(group_blocks(true) <= block_group && group_blocks(true) % 2 == 0);
 
 struct StagedCopy {
     COLFIT_AVX512 void operator()(unsigned char* to, const unsigned char* from) const {
@@ -219,14 +221,18 @@ struct BlockBytes {
     return plan;
 }
 
-}  // namespace
-
-COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor,
-                                                const unsigned char* in_end,
-                                                const unsigned char* in_stop,
-                                                const unsigned char* out_limit,
-                                                const ConvertSettings& settings,
-                                                unsigned plain_blocks) {
+// The block converter for one choice of the settings that decide which masks a block needs and
+// how its output is written: with them constant, the compiler leaves out the rest and schedules
+// the blocks' work as a whole (with -n this took a fifth less time than with them read at run
+// time, by default 6% less).
+template <bool align, bool punct_align>
+COLFIT_AVX512 BlockResult convert(const BlockTables& tables, BlockCursor cursor,
+                                  const unsigned char* in_end, const unsigned char* in_stop,
+                                  const unsigned char* out_limit, const ConvertSettings& given,
+                                  unsigned plain_blocks) {
+    ConvertSettings settings = given;
+    settings.align = align;
+    settings.punct_align = punct_align;
     const Tables512 t = load_tables(tables);
 
     const auto at_hand = [&](const unsigned char* at) {
@@ -243,9 +249,9 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
             return may_end = may_end_blocks(plan, carry);
         };
         // Two blocks at a time, the second examined before the first is converted.
-        while (count < group_blocks && at_hand(in)) {
+        while (count < group_blocks(punct_align) && at_hand(in)) {
             const BlockBytes bytes = examine_block(t, in, settings);
-            if (count + 1 < group_blocks && at_hand(in + 64)) {
+            if (count + 1 < group_blocks(punct_align) && at_hand(in + 64)) {
                 const BlockBytes after = examine_block(t, in + 64, settings);
                 if (take(bytes) || take(after)) break;
             } else if (take(bytes)) {
@@ -256,6 +262,23 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
     };
     return convert_groups(cursor, out_limit, settings, plain_blocks, fill, StagedCopy{},
                           BlankFill{t.blanks});
+}
+
+}  // namespace
+
+COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor,
+                                                const unsigned char* in_end,
+                                                const unsigned char* in_stop,
+                                                const unsigned char* out_limit,
+                                                const ConvertSettings& settings,
+                                                unsigned plain_blocks) {
+    using Convert =
+        BlockResult (*)(const BlockTables&, BlockCursor, const unsigned char*, const unsigned char*,
+                        const unsigned char*, const ConvertSettings&, unsigned);
+    static constexpr Convert by_settings[2][2] = {{convert<false, false>, convert<false, true>},
+                                                  {convert<true, false>, convert<true, true>}};
+    return by_settings[settings.align][settings.punct_align](tables, cursor, in_end, in_stop,
+                                                             out_limit, settings, plain_blocks);
 }
 
 #else
