@@ -454,10 +454,7 @@ COLFIT_AVX2 BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCurs
                                             unsigned plain_blocks) {
     // One converter for each number of rows of the double-byte table, with the full stops and
     // commas looked for when blanks are held back after them (-p) and without.
-    using Convert =
-        BlockResult (*)(const BlockTables&, BlockCursor, const unsigned char*, const unsigned char*,
-                        const unsigned char*, const ConvertSettings&, unsigned);
-    static constexpr Convert by_rows[2][8] = {
+    static constexpr BlockConverter by_rows[2][8] = {
         {convert<1, false>, convert<2, false>, convert<3, false>, convert<4, false>,
          convert<5, false>, convert<6, false>, convert<7, false>, convert<8, false>},
         {convert<1, true>, convert<2, true>, convert<3, true>, convert<4, true>, convert<5, true>,

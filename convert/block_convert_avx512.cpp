@@ -272,11 +272,8 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
                                                 const unsigned char* out_limit,
                                                 const ConvertSettings& settings,
                                                 unsigned plain_blocks) {
-    using Convert =
-        BlockResult (*)(const BlockTables&, BlockCursor, const unsigned char*, const unsigned char*,
-                        const unsigned char*, const ConvertSettings&, unsigned);
-    static constexpr Convert by_settings[2][2] = {{convert<false, false>, convert<false, true>},
-                                                  {convert<true, false>, convert<true, true>}};
+    static constexpr BlockConverter by_settings[2][2] = {
+        {convert<false, false>, convert<false, true>}, {convert<true, false>, convert<true, true>}};
     return by_settings[settings.align][settings.punct_align](tables, cursor, in_end, in_stop,
                                                              out_limit, settings, plain_blocks);
 }

@@ -73,6 +73,13 @@ inline std::uint64_t leads_beginning_characters(std::uint64_t lead) {
     return (runs_from_even & even) | (runs_from_odd & ~even);
 }
 
+// A block converter as the vector files compile it for each choice they make at compile time
+// (the rows of the double-byte table, the options that decide which masks a block needs), with
+// the arguments of convert_blocks; each file picks its instance from a table of these.
+using BlockConverter = BlockResult (*)(const BlockTables&, BlockCursor, const unsigned char*,
+                                       const unsigned char*, const unsigned char*,
+                                       const ConvertSettings&, unsigned);
+
 // What one block hands to the next, each in bit 0.
 struct BlockCarry {
     std::uint64_t trail;       // byte 0 is the second byte of a character begun before it
