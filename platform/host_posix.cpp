@@ -113,19 +113,37 @@ bool file_names_ignore_case() {
     return false;
 }
 
-OutputFile examine_output() {
-    OutputFile output{};
+namespace {
+
+// What one status call tells of a descriptor. Only a character device can be a terminal:
+// other kinds need no question to the terminal driver.
+struct Examined {
+    bool is_terminal = false;
+    bool is_file = false;  // a regular file
+    bool is_directory = false;
+    std::uint64_t volume = 0, index = 0;
+};
+
+Examined examine_descriptor(int fd) {
+    Examined examined;
     struct stat info;
-    if (fstat(STDOUT_FILENO, &info) != 0) {
-        output.is_terminal = isatty(STDOUT_FILENO) == 1;
-        return output;
+    if (fstat(fd, &info) != 0) {
+        examined.is_terminal = isatty(fd) == 1;
+        return examined;
     }
-    // Only a character device can be a terminal: other kinds need no question to its driver.
-    output.is_terminal = S_ISCHR(info.st_mode) && isatty(STDOUT_FILENO) == 1;
-    output.is_file = S_ISREG(info.st_mode);
-    output.volume = info.st_dev;
-    output.index = info.st_ino;
-    return output;
+    examined.is_terminal = S_ISCHR(info.st_mode) && isatty(fd) == 1;
+    examined.is_file = S_ISREG(info.st_mode);
+    examined.is_directory = S_ISDIR(info.st_mode);
+    examined.volume = info.st_dev;
+    examined.index = info.st_ino;
+    return examined;
+}
+
+}  // namespace
+
+OutputFile examine_output() {
+    const Examined output = examine_descriptor(STDOUT_FILENO);
+    return {output.is_terminal, output.is_file, output.volume, output.index};
 }
 
 std::size_t read_line(std::FILE* input, unsigned char* block, std::size_t size) {
@@ -201,20 +219,14 @@ void write_raw(int fd, std::string_view bytes) {
 
 namespace {
 
-// Examines the input's descriptor with one status call, against output; gives whether it is
-// a directory.
+// Examines the input's descriptor against output; gives whether it is a directory.
 bool examine_input(InputFile& input, const OutputFile& output) {
-    const int fd = fileno(input.stream);
-    struct stat info;
-    if (fstat(fd, &info) != 0) {
-        input.is_terminal = isatty(fd) == 1;
-        return false;
-    }
-    input.is_terminal = S_ISCHR(info.st_mode) && isatty(fd) == 1;
-    input.is_file = S_ISREG(info.st_mode);
-    input.is_output = input.is_file && output.is_file && info.st_dev == output.volume &&
-                      info.st_ino == output.index;
-    return S_ISDIR(info.st_mode);
+    const Examined examined = examine_descriptor(fileno(input.stream));
+    input.is_terminal = examined.is_terminal;
+    input.is_file = examined.is_file;
+    input.is_output = examined.is_file && output.is_file && examined.volume == output.volume &&
+                      examined.index == output.index;
+    return examined.is_directory;
 }
 
 }  // namespace
