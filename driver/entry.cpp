@@ -82,8 +82,8 @@ void flush_output() {
 }
 
 // Converts one input onto standard output; name is the operand as given ("-" for stdin).
-// (On POSIX hosts the converter reads and writes the descriptors themselves, so the stream
-// buffer lent here stays unused there.)
+// (The Windows host reads through the streams, so it uses the input buffer lent here; on
+// POSIX hosts the converter reads the descriptors themselves and it stays unused there.)
 void convert_input(const InputFile& input, const char* name, const OutputFile& output,
                    const ConvertSettings& settings) {
     // An input that is the output file itself would read back what is written and grow it

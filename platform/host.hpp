@@ -49,21 +49,6 @@ ByteBuffer program_path(const char* argv0);
 // that does not exist.
 bool file_names_ignore_case();
 
-// Reads input up to the end of the line, size bytes or the end of the input, whichever comes
-// first; 0 at the end. Text typed at a console that the host reads as characters (Windows)
-// arrives in 932, whatever the console's code page.
-std::size_t read_line(std::FILE* input, unsigned char* block, std::size_t size);
-
-// The same from the stream itself, byte by byte: what read_line does everywhere else.
-inline std::size_t read_stream_line(std::FILE* input, unsigned char* block, std::size_t size) {
-    std::size_t count = 0;
-    for (int c; count < size && (c = std::getc(input)) != EOF;) {
-        block[count++] = static_cast<unsigned char>(c);
-        if (c == '\n') break;
-    }
-    return count;
-}
-
 // Standard output as the run finds it, examined once, before the first input.
 struct OutputFile {
     bool is_terminal;      // its text goes out line by line, as it is made (a console, a tty)
@@ -125,8 +110,8 @@ long read_input(std::FILE* input, unsigned char* buffer, std::size_t size, bool 
 bool reads_back_output(std::FILE* input);
 
 // Hands standard output over at the end of the run, what it has gathered too, and closes it;
-// false when that reports a failure of writing. A standard output that was never open is no failure
-// when nothing was written to it (any write would have failed before).
+// false when that reports a failure of writing. A standard output that was never open is no
+// failure when nothing was written to it (any write would have failed before).
 bool close_output();
 
 // What came of reading a file that may hold default arguments.

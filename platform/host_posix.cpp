@@ -146,10 +146,6 @@ OutputFile examine_output() {
     return {output.is_terminal, output.is_file, output.volume, output.index};
 }
 
-std::size_t read_line(std::FILE* input, unsigned char* block, std::size_t size) {
-    return read_stream_line(input, block, size);
-}
-
 namespace {
 
 // Standard output's gathering room, lent by gather_output, and the bytes waiting in it.
