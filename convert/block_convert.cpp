@@ -19,8 +19,6 @@ BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor,
                                   const unsigned char* out_limit, const ConvertSettings& settings,
                                   unsigned plain_blocks);
 
-BlockTables block_tables[2];
-
 namespace {
 
 SimdPath processor_simd_path() {

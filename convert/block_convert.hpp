@@ -75,9 +75,6 @@ struct BlockTables {
 // runs.
 void build_block_tables(BlockTables& tables, const CharTable& table);
 
-// The block converter's view of char_tables[0] and [1].
-extern BlockTables block_tables[2];
-
 // Where a conversion stands between two characters.
 struct BlockCursor {
     const unsigned char* in;  // the next input byte, the first of a character

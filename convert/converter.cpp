@@ -6,9 +6,9 @@
 
 #include "convert/block_convert.hpp"
 #include "convert/char_table.hpp"
+#include "convert/conversion_tables.hpp"
 #include "convert/converter_parts.hpp"
 #include "convert/plain_scan.hpp"
-#include "convert/utf8_rules.hpp"
 
 namespace {
 
@@ -244,8 +244,8 @@ Next continue_run(const Setting& s, Cursor& cur) {
 // bytes beyond end is held for the next chunk unless final.
 void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* const end,
                    const bool final) {
-    const Setting s{c,       *c.table,     c.table->kinds[c.align ? 1 : 0], end, final,
-                    c.align, c.punct_align};
+    const CharTable& table = c.tables->chars;
+    const Setting s{c, table, table.kinds[c.align ? 1 : 0], end, final, c.align, c.punct_align};
     unsigned char* const hand_at = c.output.hand_at;
     const bool scan = c.use_block_scan;
     const unsigned char* scan_from = p;  // the block kernel is tried again from here
@@ -269,8 +269,8 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
         // Plain text goes by blocks through the kernel.
         if (scan && cur.p >= scan_from && left >= scan_window) {
             const unsigned char* from = cur.p;
-            ScanStop stop =
-                scan_plain(*c.scan, cur.p, end, cur.out, hand_at, cur.gap == 0, s.align, s.punct);
+            ScanStop stop = scan_plain(c.tables->scan, cur.p, end, cur.out, hand_at, cur.gap == 0,
+                                       s.align, s.punct);
             cur.p = stop.in;
             cur.out = stop.out;
             if (blocks_ended) plain_blocks = cur.p - from < dense_scan ? 2 : 1;
@@ -288,9 +288,10 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
         // Dense text, where the kernel stopped soon, goes by blocks through the block
         // converter until a block comes out unchanged and the kernel may take over again.
         if (c.use_blocks && left >= block_window && (!scan || scan_from > cur.p + 1)) {
-            const ConvertSettings settings{s.align, s.punct, true};
-            BlockResult r = convert_blocks(c.simd, *c.blocks, {cur.p, cur.out, cur.gap, false}, end,
-                                           end, hand_at, settings, plain_blocks);
+            const ConvertSettings settings{s.align, s.punct};
+            BlockResult r =
+                convert_blocks(c.simd, c.tables->blocks, {cur.p, cur.out, cur.gap, false}, end, end,
+                               hand_at, settings, plain_blocks);
             cur.p = r.cursor.in;
             cur.out = r.cursor.out;
             cur.gap = r.cursor.gap;
@@ -334,26 +335,17 @@ done:
 
 }  // namespace
 
-void prepare_conversion(bool wide_paren) {
-    build_char_table(char_tables[wide_paren]);
-    build_plain_scan(plain_scans[wide_paren], char_tables[wide_paren]);
-    build_block_tables(block_tables[wide_paren], char_tables[wide_paren]);
-    build_utf8_rules(utf8_rules[wide_paren]);
-}
-
-void converter_start(Converter& c, const ConvertSettings& settings, std::span<unsigned char> block,
-                     ConvertSink sink) {
+void converter_start(Converter& c, const ConversionTables& tables, const ConvertSettings& settings,
+                     std::span<unsigned char> block, ConvertSink sink) {
     start_stream(c, settings, block, sink);
-    c.table = &char_tables[settings.wide_paren];
-    c.scan = &plain_scans[settings.wide_paren];
-    c.blocks = &block_tables[settings.wide_paren];
+    c.tables = &tables;
     converter_use_simd(c, detected_simd_path());
 }
 
 void converter_use_simd(Converter& c, SimdPath path) {
     c.simd = usable_simd_path(path);
-    c.use_block_scan = c.scan->usable && c.simd != SimdPath::scalar;
-    c.use_blocks = c.blocks->usable && c.simd != SimdPath::scalar;
+    c.use_block_scan = c.tables->scan.usable && c.simd != SimdPath::scalar;
+    c.use_blocks = c.tables->blocks.usable && c.simd != SimdPath::scalar;
 }
 
 void converter_feed(Converter& c, std::span<const unsigned char> chunk) {

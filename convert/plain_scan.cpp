@@ -13,8 +13,6 @@
 #define COLFIT_HAVE_AVX2_KERNEL 1
 #endif
 
-PlainScan plain_scans[2];
-
 namespace {
 
 constexpr unsigned trail_low = 0x40;  // the bitmaps cover the second bytes 0x40 to 0xBF

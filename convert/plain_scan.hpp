@@ -18,9 +18,6 @@ struct PlainScan {
     unsigned char blank_like_lead;   // lead byte of the characters that extend a run of blanks
 };
 
-// The kernel's view of char_tables[0] and [1].
-extern PlainScan plain_scans[2];
-
 // Fills scan from table; leaves it unusable when the rules do not fit.
 void build_plain_scan(PlainScan& scan, const CharTable& table);
 

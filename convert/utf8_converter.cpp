@@ -9,6 +9,7 @@
 
 #include "base/utf8.hpp"
 #include "convert/block_convert.hpp"
+#include "convert/conversion_tables.hpp"
 #include "convert/converter_parts.hpp"
 #include "convert/unicode_tables.hpp"
 #include "convert/utf8_rules.hpp"
@@ -114,7 +115,7 @@ Next convert_kana(const Setting& s, Cursor& cur, const Utf8Rule& rule, int lengt
     Utf8Char c = read_utf8(p, s.end);
     if (c.status == Utf8Status::incomplete && !s.final) return Next::hold;
     const Utf8Rule* rule =
-        c.status == Utf8Status::valid ? find_utf8_rule(*s.converter.rules, c.code) : nullptr;
+        c.status == Utf8Status::valid ? find_utf8_rule(s.converter.tables->utf8, c.code) : nullptr;
     if (rule == nullptr) {
         // Four bytes at once where the input has them; the output has room for them.
         std::memcpy(cur.out, p, s.end - p >= 4 ? 4 : c.length);
@@ -165,7 +166,7 @@ Next continue_run(const Setting& s, Cursor& cur) {
             Utf8Char c = read_utf8(cur.p, s.end);
             if (c.status == Utf8Status::incomplete && !s.final) return Next::hold;
             const Utf8Rule* rule = c.status == Utf8Status::valid
-                                       ? find_utf8_rule(*s.converter.rules, c.code)
+                                       ? find_utf8_rule(s.converter.tables->utf8, c.code)
                                        : nullptr;
             if (rule != nullptr && rule->blank_like) {
                 cur.gap += rule->source_width;
@@ -375,15 +376,16 @@ done:
 
 }  // namespace
 
-void converter_start(Utf8Converter& c, const ConvertSettings& settings,
-                     std::span<unsigned char> block, ConvertSink sink) {
+void converter_start(Utf8Converter& c, const ConversionTables& tables,
+                     const ConvertSettings& settings, std::span<unsigned char> block,
+                     ConvertSink sink) {
     start_stream(c, settings, block, sink);
-    c.rules = &utf8_rules[settings.wide_paren];
+    c.tables = &tables;
     converter_use_simd(c, detected_simd_path());
 }
 
 void converter_use_simd(Utf8Converter& c, SimdPath path) {
-    c.use_block_scan = c.rules->scan_fits && usable_simd_path(path) != SimdPath::scalar;
+    c.use_block_scan = c.tables->utf8.scan_fits && usable_simd_path(path) != SimdPath::scalar;
 }
 
 void converter_feed(Utf8Converter& c, std::span<const unsigned char> chunk) {

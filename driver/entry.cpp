@@ -9,8 +9,8 @@
 
 #include "args/build_arguments.hpp"
 #include "base/fatal.hpp"
+#include "convert/conversion_tables.hpp"
 #include "convert/convert_stream.hpp"
-#include "convert/rule_index.hpp"
 #include "driver/encoding.hpp"
 #include "driver/get_option.hpp"
 #include "platform/host.hpp"
@@ -28,6 +28,10 @@ namespace {
 constexpr std::size_t stream_buffer_size = 16384;
 char input_buffer[stream_buffer_size];   // lent to each input that is not a terminal
 char output_buffer[stream_buffer_size];  // lent to standard output when it is not a terminal
+
+// The storage of the run's conversion tables, built once the options are known and only read
+// from then on: static, so that no memory can run out for them once the program has started.
+ConversionTables conversion_tables;
 
 void apply_option(int c) {
     switch (c) {
@@ -83,7 +87,8 @@ std::FILE* open_operand(const char* word) {
 // (The Windows host reads and writes through the streams, so it uses the buffers lent here;
 // on POSIX hosts the converter reads and writes the descriptors themselves and they stay
 // unused there.)
-void convert_input(std::FILE* input, const char* name, const ConvertSettings& settings) {
+void convert_input(std::FILE* input, const char* name, const ConversionTables& tables,
+                   const ConvertSettings& settings) {
     // Standard input that has reached its end once stays at its end: a later "-" adds
     // nothing, also where the host would read on (a terminal after its end-of-file key).
     static bool stdin_ended = false;
@@ -103,7 +108,7 @@ void convert_input(std::FILE* input, const char* name, const ConvertSettings& se
     if (!is_terminal(fileno(stdout))) {
         std::setvbuf(stdout, output_buffer, _IOFBF, stream_buffer_size);
     }
-    switch (convert_stream(input, settings)) {
+    switch (convert_stream(input, tables, settings)) {
         case ConvertResult::done:
             break;
         case ConvertResult::write_error:
@@ -132,23 +137,21 @@ int colfit_main(int argc, char** argv) {
 
     for (int c; (c = get_option(argc, argv, option_string)) != -1;) apply_option(c);
 
-    build_rule_index();
-    if (opt_wide_paren == 0) narrow_parentheses();
-    const ConvertSettings settings{opt_align != 0, opt_punct_align != 0, opt_wide_paren != 0,
-                                   *encoding};
-    prepare_conversion(settings.wide_paren);
+    build_conversion_tables(conversion_tables, {opt_wide_paren != 0, *encoding});
+    const ConversionTables& tables = conversion_tables;
+    const ConvertSettings settings{opt_align != 0, opt_punct_align != 0};
 
     if (option_index >= argc) {
-        convert_input(stdin, "-", settings);
+        convert_input(stdin, "-", tables, settings);
     } else {
         for (int i = option_index; i < argc; ++i) {
             const char* word = argv[i];
             if (std::strcmp(word, "-") == 0) {
-                convert_input(stdin, word, settings);
+                convert_input(stdin, word, tables, settings);
                 continue;
             }
             std::FILE* input = open_operand(word);
-            convert_input(input, word, settings);
+            convert_input(input, word, tables, settings);
             std::fclose(input);
         }
     }

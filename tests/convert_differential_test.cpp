@@ -241,7 +241,8 @@ TEST(ConvertDifferential, ProductionMatchesReferenceOnRandomInputs) {
             std::string input = InputMaker(rng()).make();
             FeedPlan plan = make_plan(rng);
             plan.simd = paths[(n / combinations.size()) % paths.size()];
-            std::string expected = reference_convert(input, flags.align, flags.punct_align);
+            std::string expected =
+                reference_convert(input, flags.align, flags.punct_align, flags.wide_paren);
             FeedPlan at_once;
             at_once.simd = plan.simd;
             std::string whole = convert_in_memory(input, at_once);
@@ -278,7 +279,8 @@ TEST(ConvertDifferential, EveryPairOfBytesAtABlockEnd) {
                 input += static_cast<char>(pair >> 8);
                 input += static_cast<char>(pair & 0xFF);
                 input += after;
-                std::string expected = reference_convert(input, flags.align, flags.punct_align);
+                std::string expected =
+                    reference_convert(input, flags.align, flags.punct_align, flags.wide_paren);
                 std::string actual = convert_in_memory(input, plan);
                 ASSERT_EQ(actual, expected)
                     << "input " << show_bytes(input) << " [" << describe(flags) << ", "
@@ -300,7 +302,8 @@ TEST(ConvertDifferential, EveryPairOfBytesInContext) {
             const std::string& before = befores[pair % 3];
             const std::string& after = afters[(pair / 3) % 5];
             std::string input = before + bytes + after;
-            std::string expected = reference_convert(input, flags.align, flags.punct_align);
+            std::string expected =
+                reference_convert(input, flags.align, flags.punct_align, flags.wide_paren);
             std::string actual = convert_in_memory(input, {.chunk_sizes = {before.size() + 1}});
             ASSERT_EQ(actual, expected)
                 << "input " << show_bytes(input) << " [" << describe(flags) << "]";
@@ -385,7 +388,7 @@ TEST(EveryByteValue, InEveryPositionClassAsTheReference) {
             for (unsigned byte = 0; byte < 256; ++byte) {
                 const std::string input = with_byte(position, byte);
                 const std::string expected =
-                    reference_convert(input, flags.align, flags.punct_align);
+                    reference_convert(input, flags.align, flags.punct_align, flags.wide_paren);
                 ASSERT_EQ(show_bytes(convert_in_memory(input, whole)), show_bytes(expected))
                     << position.name << ", byte " << hex(byte) << ", " << describe(flags);
                 ASSERT_EQ(show_bytes(convert_in_memory(input, byte_by_byte)), show_bytes(expected))
@@ -411,7 +414,7 @@ TEST(EveryByteValue, ThroughTheProgramAsTheReference) {
         std::string expected;
         {
             UseFlags use{flags};
-            expected = reference_convert(input, flags.align, flags.punct_align);
+            expected = reference_convert(input, flags.align, flags.punct_align, flags.wide_paren);
         }
         std::vector<std::string> words = options_for(flags);
         words.push_back(dir.file("all.txt"));
