@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <span>
 
+#include "convert/block_convert.hpp"
+#include "convert/plain_scan.hpp"
+#include "convert/simd_path.hpp"
+
 struct ConversionTables;
-enum class SimdPath : std::uint8_t;
 
 // What a conversion is asked to do besides what its tables were built for (the parentheses
 // form and the encoding); the driver fills it from the option flags.
@@ -50,7 +53,8 @@ struct Converter {
     bool punct_align;                // settings.punct_align
     bool use_block_scan;             // skip runs of plain characters a block at a time
     bool use_blocks;                 // convert dense text 64 bytes at a time
-    SimdPath simd;                   // the instructions those may use
+    PlainScanner<PlainScan> scan;    // the plain scan of the path in use
+    BlockConverter blocks;           // the block converter of the path in use
     const ConversionTables* tables;  // the lookups, for Shift-JIS
 
     ConvertOutput output;  // the output block and where it goes

@@ -11,8 +11,10 @@
 #include <span>
 
 #include "convert/converter.hpp"
+#include "convert/plain_scan.hpp"
 
 struct ConversionTables;
+struct Utf8Rules;
 
 struct Utf8Converter {
     std::int64_t column_gap;  // in_column - out_column: how far the input is ahead on this line
@@ -23,6 +25,7 @@ struct Utf8Converter {
     bool align;                      // re-space the text after runs of blanks
     bool punct_align;                // also after the ideographic full stop and comma
     bool use_block_scan;             // copy stretches that need no work a block at a time
+    PlainScanner<Utf8Rules> scan;    // the plain scan that does it
     const ConversionTables* tables;  // the rules, for UTF-8
 
     ConvertOutput output;  // the output block and where it goes
@@ -35,8 +38,8 @@ void converter_start(Utf8Converter& converter, const ConversionTables& tables,
                      const ConvertSettings& settings, std::span<unsigned char> block,
                      ConvertSink sink);
 
-// The widest instructions the block scan may use: none with SimdPath::scalar, AVX2 otherwise
-// (when the processor has it). The start chooses the widest the processor has.
+// The widest instructions the plain scan may use: none with SimdPath::scalar, the path's
+// otherwise (when the processor has it). The start chooses the widest the processor has.
 void converter_use_simd(Utf8Converter& converter, SimdPath path);
 
 void converter_feed(Utf8Converter& converter, std::span<const unsigned char> chunk);

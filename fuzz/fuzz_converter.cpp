@@ -3,7 +3,7 @@
 //
 // Input: two bytes of choices, up to seven chunk sizes, then the text.
 //   byte 0, bits 0-2  the option flags: opt_align, opt_punct_align, opt_wide_paren
-//           bit 3     the block kernel is switched off
+//           bit 3     the plain scan is switched off
 //           bit 4     the output is handed over after every chunk
 //           bits 5-7  the size of the output block (1 byte to 64 KB)
 //   byte 1, bits 0-2  how many chunk sizes follow; the text is fed in chunks of those sizes in

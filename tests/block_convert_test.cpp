@@ -66,8 +66,9 @@ std::string convert_taking_turns(std::string_view input, SimdPath path,
                                converter.blank_pending};
             const unsigned char* stop = p + static_cast<std::ptrdiff_t>(rng() % 1000);
             const auto plain_blocks = static_cast<unsigned>(1 + rng() % 3);
-            BlockResult r = convert_blocks(path, tables.blocks, cursor, end, stop,
-                                           converter.output.hand_at, settings, plain_blocks);
+            BlockResult r =
+                convert_blocks(path, tables.blocks, cursor, end, stop, converter.output.hand_at,
+                               {flags.align, flags.punct_align, plain_blocks});
             p = r.cursor.in;
             converter.output.out = r.cursor.out;
             converter.column_gap = r.cursor.gap;
@@ -124,14 +125,14 @@ TEST(BlockConvert, WritesNoFurtherThanItsReach) {
         if (usable_simd_path(path) != path) continue;
         for (const ConvertFlags& flags : all_flag_combinations()) {
             const BlockTables& tables = tables_for(flags, TextEncoding::shift_jis).blocks;
-            const ConvertSettings settings{flags.align, flags.punct_align};
+            const BlockOptions options{flags.align, flags.punct_align, 1};
             for (const std::string& input : inputs) {
                 for (std::int64_t gap : {0, 17, 64}) {
                     std::vector<unsigned char> output(block_output_reach + 4096, untouched);
                     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
                     const BlockResult r = convert_blocks(
                         path, tables, {in, output.data(), gap, false}, in + input.size(),
-                        in + input.size(), output.data(), settings, 1);
+                        in + input.size(), output.data(), options);
                     const std::size_t reach =
                         static_cast<std::size_t>(r.cursor.out - output.data());
                     std::size_t touched = output.size();

@@ -2,7 +2,7 @@
 // The production converter against the reference converter on many seeded random inputs,
 // biased toward the bytes that matter, under all eight flag combinations and fed in chunks of
 // many sizes, so that characters, CR LF pairs and a kana with its mark fall across chunk
-// boundaries and every boundary of the block kernel.
+// boundaries and every boundary of the plain scan.
 //
 // COLFIT_DIFF_CASES sets the number of random inputs (default 20000); COLFIT_DIFF_SEED the
 // seed (default 2024). A failure names the seed and the case to run again.
@@ -39,7 +39,7 @@ class InputMaker {
 
     std::string make() {
         std::string s;
-        bool mostly_plain = chance(3);  // long stretches for the block kernel
+        bool mostly_plain = chance(3);  // long stretches for the plain scan
         std::size_t pieces = chance(4) ? pick(150, 700) : pick(0, 40);
         for (std::size_t i = 0; i < pieces; ++i) {
             if (mostly_plain && !chance(12)) {
@@ -86,7 +86,7 @@ class InputMaker {
         }
     }
 
-    // One unit repeated up to a few hundred times: runs longer than the kernel's blocks.
+    // One unit repeated up to a few hundred times: runs longer than the plain scan's blocks.
     void long_run(std::string& s) {
         static const char* const units[] = {" ",        "\x81\x40",  "\x82",    "\xB6", "\xB6\xDE",
                                             "x",        "\r",        "\n",      "\r\n", "\x81\x42",
@@ -218,7 +218,7 @@ std::string describe(const FeedPlan& plan) {
         text += std::to_string(size);
     }
     if (plan.chunk_sizes.empty()) text += " whole";
-    text += plan.block_scan ? ", kernel" : ", no kernel";
+    text += plan.block_scan ? ", plain scan" : ", no plain scan";
     text += ", output block ";
     text += std::to_string(plan.output_block);
     if (plan.flush_each_chunk) text += ", flushed";

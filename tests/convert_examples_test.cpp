@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The converter's worked examples and edge cases, as one table: each case runs through the
 // reference converter, the production converter in memory (whole, byte by byte, and without
-// the block kernel) and the built program.
+// the plain scan) and the built program.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -155,7 +155,7 @@ TEST(ConvertExamples, EveryPathGivesTheExpectedBytes) {
     }
 }
 
-// The same cases placed between long plain texts, so that the block kernel meets them at every
+// The same cases placed between long plain texts, so that the plain scan meets them at every
 // offset of its 64-byte blocks; the reference converter gives the expected bytes.
 TEST(ConvertExamples, SameAfterPlainTextOfEveryLength) {
     for (const Case& c : cases) {
@@ -247,8 +247,8 @@ const ConverterRegression converter_regressions[] = {
     // start of a CR LF line end dropped the blank.
     {"blank run before a CR that ends the input", {true, false, false}, " \r", " \r"},
     {"the same behind text", {true, false, true}, "\x82\x60  \r", "A   \r"},
-    // regress-long-blank-run-at-start: a run of blanks longer than the block kernel's 64-byte
-    // window, with the output at the input's column, must end; the kernel kept stopping at the
+    // regress-long-blank-run-at-start: a run of blanks longer than the plain scan's 64-byte
+    // window, with the output at the input's column, must end; the scan kept stopping at the
     // run without moving on.
     {"65 blanks alone", {true, false, true}, blanks, ""},
     {"65 blanks, then text", {true, true, true}, blanks + "y", blanks + "y"},

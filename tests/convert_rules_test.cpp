@@ -11,6 +11,7 @@
 
 #include "base/bytes.hpp"
 #include "convert/char_table.hpp"
+#include "convert/path_parts.hpp"
 #include "convert/plain_scan.hpp"
 #include "convert/rule_index.hpp"
 #include "convert/rule_table.hpp"
@@ -244,11 +245,11 @@ TEST(CharTable, AgreesWithFindRuleForEveryCharacter) {
     }
 }
 
-// The block kernel takes the built-in rules, narrowed or not: without it the converter is
-// still exact but slow, which no other test would notice.
+// The plain scan takes the built-in rules, narrowed or not: without it the converter is still
+// exact but slow, which no other test would notice.
 TEST(PlainScan, FitsTheBuiltInRules) {
-#if defined(__x86_64__)
-    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+    if (path_parts(usable_simd_path(SimdPath::avx2)).shift_jis_scan == nullptr)
+        GTEST_SKIP() << "this processor has no plain scan";
     for (const ConvertFlags& flags : all_flag_combinations()) {
         const PlainScan& scan = tables_for(flags, TextEncoding::shift_jis).scan;
         EXPECT_TRUE(scan.usable) << describe(flags);
@@ -256,9 +257,6 @@ TEST(PlainScan, FitsTheBuiltInRules) {
         EXPECT_EQ(scan.rule_high, 0xDF);
         EXPECT_EQ(scan.blank_like_lead, 0x81);
     }
-#else
-    GTEST_SKIP() << "the kernel is for x86";
-#endif
 }
 
 }  // namespace

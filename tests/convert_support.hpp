@@ -38,7 +38,7 @@ class UseFlags {
 // How the production converter is run in memory.
 struct FeedPlan {
     std::vector<std::size_t> chunk_sizes;  // sizes of the chunks fed, repeated; empty: all at once
-    bool block_scan = true;                // let the block kernel run (when the processor has it)
+    bool block_scan = true;                // let the plain scan run (when the processor has it)
     SimdPath simd = SimdPath::avx512;  // the widest instructions used, if the processor has them
     std::size_t output_block = 65536;  // bytes handed to the sink at a time
     bool flush_each_chunk = false;     // hand the output over after every chunk
