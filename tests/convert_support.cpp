@@ -7,7 +7,6 @@
 
 #include "convert/convert_stream.hpp"
 #include "convert/converter.hpp"
-#include "convert/utf8_converter.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/temp_tree.hpp"
 
@@ -101,7 +100,7 @@ std::string convert_in_memory(std::string_view input, const FeedPlan& plan, Text
     const ConvertSettings settings{flags_in_use.align, flags_in_use.punct_align};
     const ConversionTables& tables = tables_for(flags_in_use, encoding);
     if (encoding == TextEncoding::utf8)
-        return convert_with<Utf8Converter>(input, plan, tables, settings);
+        return convert_with<Converter>(input, plan, tables, settings);
     return convert_with<Converter>(input, plan, tables, settings);
 }
 
