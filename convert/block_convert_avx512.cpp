@@ -280,8 +280,8 @@ COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, Block
 
 #else
 
-BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor,
-                                  const unsigned char*, const unsigned char*, const unsigned char*,
+BlockResult convert_blocks_avx512(const BlockTables&, BlockCursor cursor, const unsigned char*,
+                                  const unsigned char*, const unsigned char*,
                                   const ConvertSettings&, unsigned) {
     return {cursor, BlockEnd::input};
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "convert/utf8_converter.hpp"
 
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -198,6 +200,7 @@ constexpr std::ptrdiff_t max_stretch = 1024;
 // Bytes the block scan reads for 32 bytes of input: the two after them decide the last ones.
 constexpr std::ptrdiff_t scan_window = 34;
 
+#if defined(__x86_64__)
 // Bit 32 of a block's masks stands for the byte behind the block.
 constexpr std::uint64_t behind_block = std::uint64_t{1} << 32;
 
@@ -312,6 +315,10 @@ bool holds_run(const unsigned char* p) {
     cur.p = p;
     cur.out = out;
 }
+#else
+// Other processors have no block scan yet: use_block_scan stays off there.
+void scan_plain(const Setting&, Cursor&, const unsigned char*) {}
+#endif
 
 void convert_bytes(Utf8Converter& c, const unsigned char* p, const unsigned char* const end,
                    const bool final) {

@@ -9,6 +9,7 @@
 set -u
 page=$1
 binary=${2:-}
+. "$(dirname "$0")/support/launch.sh"
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -105,12 +106,12 @@ has "xargs: not enought mem" diagnostics
 
 # The same messages as the built program writes them.
 if [ -n "$binary" ]; then
-    "$binary" -V </dev/null 2>"$scratch/v.err" >/dev/null
+    launch "$binary" -V </dev/null 2>"$scratch/v.err" >/dev/null
     version_line=$(head -n 1 "$scratch/v.err")
     [ -n "$version_line" ] || fail "the program wrote no version line"
     has "$version_line" "version line of the program"
 
-    "$binary" -h </dev/null 2>"$scratch/h.err" >/dev/null
+    launch "$binary" -h </dev/null 2>"$scratch/h.err" >/dev/null
     [ $? -eq 1 ] || fail "-h does not exit with status 1"
     usage_line=$(cat "$scratch/h.err")
     has "$usage_line" "usage line of the program"
@@ -118,7 +119,7 @@ if [ -n "$binary" ]; then
     # These messages begin with the path the program was started under, letter case and
     # all; it is cut off as text (capitals, blanks or characters that sed would read in it
     # change nothing) and the rest must be what the page shows.
-    "$binary" -x </dev/null 2>"$scratch/x.err" >/dev/null
+    launch "$binary" -x </dev/null 2>"$scratch/x.err" >/dev/null
     line=$(head -n 1 "$scratch/x.err")
     rest=${line#"$binary"}
     if [ "$rest" = "$line" ]; then
@@ -127,7 +128,7 @@ if [ -n "$binary" ]; then
         has "name${rest%x}c" "illegal-option line of the program"
     fi
 
-    "$binary" "$scratch/none" </dev/null 2>"$scratch/o.err" >/dev/null
+    launch "$binary" "$scratch/none" </dev/null 2>"$scratch/o.err" >/dev/null
     line=$(cat "$scratch/o.err")
     rest=${line#"$binary"}
     if [ "$rest" = "$line" ]; then

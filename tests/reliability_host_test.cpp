@@ -128,8 +128,8 @@ TEST_F(HostFaults, InputThatIsTheOutputIsRefused) {
     at_end.stdout_path = dir.file("f");
     at_end.stdout_append = true;
     at_end.stdin_path = dir.file("f");
-    at_end.program = "/bin/sh";
-    at_end.argv = {"/bin/sh", "-c", "cat >/dev/null; exec \"$0\" -", program};
+    at_end.host_command = {"/bin/sh", "-c", "cat >/dev/null; exec \"$@\"", "sh"};
+    at_end.argv = {program, "-"};
     result = run_program(at_end);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
@@ -380,15 +380,13 @@ TEST_P(InjectedFault, EndsAsItMust) {
     ASSERT_EQ(expected.status, 0) << expected.err;
 
     RunSetup run = setup(c.words);
-    run.program = "/usr/bin/strace";
     run.stdout_path = dir.file("out");
-    std::vector<std::string> argv = {"strace", "-qq", "-o", "/dev/null"};
-    if (*c.path != '\0') argv.insert(argv.end(), {"-P", c.path});
-    argv.insert(argv.end(),
-                {"-e", std::string("trace=") + c.call, "-e",
-                 std::string("inject=") + c.call + ":error=" + c.error + ":when=" + c.when, "--"});
-    argv.insert(argv.end(), run.argv.begin(), run.argv.end());
-    run.argv = argv;
+    std::vector<std::string>& strace = run.host_command;
+    strace = {"/usr/bin/strace", "-qq", "-o", "/dev/null"};
+    if (*c.path != '\0') strace.insert(strace.end(), {"-P", c.path});
+    strace.insert(strace.end(),
+                  {"-e", std::string("trace=") + c.call, "-e",
+                   std::string("inject=") + c.call + ":error=" + c.error + ":when=" + c.when, "--"});
     run.env = environment_under_strace();
     RunResult result = run_program(run);
     result.out = read_file(dir.file("out"));
