@@ -22,6 +22,7 @@ if ! command -v groff >/dev/null 2>&1; then
 fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+[ -z "$binary" ] || binary=$(launchable "$binary" "$scratch/launcher")
 export LC_ALL=C.UTF-8
 
 # Every warning category on; any output on standard error is a fault.
@@ -106,12 +107,12 @@ has "xargs: not enought mem" diagnostics
 
 # The same messages as the built program writes them.
 if [ -n "$binary" ]; then
-    launch "$binary" -V </dev/null 2>"$scratch/v.err" >/dev/null
+    "$binary" -V </dev/null 2>"$scratch/v.err" >/dev/null
     version_line=$(head -n 1 "$scratch/v.err")
     [ -n "$version_line" ] || fail "the program wrote no version line"
     has "$version_line" "version line of the program"
 
-    launch "$binary" -h </dev/null 2>"$scratch/h.err" >/dev/null
+    "$binary" -h </dev/null 2>"$scratch/h.err" >/dev/null
     [ $? -eq 1 ] || fail "-h does not exit with status 1"
     usage_line=$(cat "$scratch/h.err")
     has "$usage_line" "usage line of the program"
@@ -119,7 +120,7 @@ if [ -n "$binary" ]; then
     # These messages begin with the path the program was started under, letter case and
     # all; it is cut off as text (capitals, blanks or characters that sed would read in it
     # change nothing) and the rest must be what the page shows.
-    launch "$binary" -x </dev/null 2>"$scratch/x.err" >/dev/null
+    "$binary" -x </dev/null 2>"$scratch/x.err" >/dev/null
     line=$(head -n 1 "$scratch/x.err")
     rest=${line#"$binary"}
     if [ "$rest" = "$line" ]; then
@@ -128,7 +129,7 @@ if [ -n "$binary" ]; then
         has "name${rest%x}c" "illegal-option line of the program"
     fi
 
-    launch "$binary" "$scratch/none" </dev/null 2>"$scratch/o.err" >/dev/null
+    "$binary" "$scratch/none" </dev/null 2>"$scratch/o.err" >/dev/null
     line=$(cat "$scratch/o.err")
     rest=${line#"$binary"}
     if [ "$rest" = "$line" ]; then

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/process.hpp"
+
 namespace {
 
 struct Terminal {
@@ -54,7 +56,7 @@ pid_t start(const Terminal& tty, int in_fd, int close_in_child) {
         dup2(in_fd, 0);
         dup2(tty.slave, 1);
         if (close_in_child >= 0) close(close_in_child);
-        execl(COLFIT_BINARY, COLFIT_BINARY, static_cast<char*>(nullptr));
+        exec_colfit();
         _exit(127);
     }
     return pid;

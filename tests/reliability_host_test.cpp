@@ -384,9 +384,10 @@ TEST_P(InjectedFault, EndsAsItMust) {
     std::vector<std::string>& strace = run.host_command;
     strace = {"/usr/bin/strace", "-qq", "-o", "/dev/null"};
     if (*c.path != '\0') strace.insert(strace.end(), {"-P", c.path});
-    strace.insert(strace.end(),
-                  {"-e", std::string("trace=") + c.call, "-e",
-                   std::string("inject=") + c.call + ":error=" + c.error + ":when=" + c.when, "--"});
+    strace.insert(
+        strace.end(),
+        {"-e", std::string("trace=") + c.call, "-e",
+         std::string("inject=") + c.call + ":error=" + c.error + ":when=" + c.when, "--"});
     run.env = environment_under_strace();
     RunResult result = run_program(run);
     result.out = read_file(dir.file("out"));

@@ -85,6 +85,39 @@ std::string shown_entry0(const std::string& argv0) {
     return entry;
 }
 
+std::vector<char*> words_executed(const RunSetup& setup) {
+    // The host command's words, then the launcher's with the program, then argv.
+    std::vector<char*> argv;
+    auto add = [&argv](const std::string& word) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    };
+    for (const auto& word : setup.host_command) add(word);
+    std::size_t first_word = 0;  // of setup.argv, the first that the program is given
+    if (!program_launcher.empty()) {
+        add(program_launcher);
+        if (!launcher_argv0_option.empty() && !setup.argv.empty()) {
+            add(launcher_argv0_option);
+            add(setup.argv[0]);
+        }
+        add(setup.program);
+        first_word = 1;
+    }
+    for (std::size_t i = first_word; i < setup.argv.size(); ++i) add(setup.argv[i]);
+    argv.push_back(nullptr);
+    return argv;
+}
+
+const std::string& file_executed(const RunSetup& setup) {
+    if (!setup.host_command.empty()) return setup.host_command[0];
+    return program_launcher.empty() ? setup.program : program_launcher;
+}
+
+void exec_colfit() {
+    RunSetup setup;
+    setup.argv = {COLFIT_BINARY};
+    execve(file_executed(setup).c_str(), words_executed(setup).data(), environ);
+}
+
 int wait_for_exit(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -102,25 +135,8 @@ RunResult run_once(const RunSetup& setup) {
     if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
         pipe2(err_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
-    // The words: the host command's, then the launcher's with the program, then argv.
-    std::vector<char*> argv;
-    auto add = [&argv](const std::string& word) { argv.push_back(const_cast<char*>(word.c_str())); };
-    for (const auto& word : setup.host_command) add(word);
-    std::size_t first_word = 0;  // of setup.argv, the first that the program is given
-    if (!program_launcher.empty()) {
-        add(program_launcher);
-        if (!launcher_argv0_option.empty() && !setup.argv.empty()) {
-            add(launcher_argv0_option);
-            add(setup.argv[0]);
-        }
-        add(setup.program);
-        first_word = 1;
-    }
-    for (std::size_t i = first_word; i < setup.argv.size(); ++i) add(setup.argv[i]);
-    argv.push_back(nullptr);
-    const std::string& file = !setup.host_command.empty() ? setup.host_command[0]
-                              : !program_launcher.empty() ? program_launcher
-                                                          : setup.program;
+    std::vector<char*> argv = words_executed(setup);
+    const std::string& file = file_executed(setup);
     std::vector<char*> envp;
     if (setup.env) {
         for (const auto& entry : *setup.env) envp.push_back(const_cast<char*>(entry.c_str()));

@@ -77,6 +77,15 @@ struct RunResult {
 
 RunResult run_program(const RunSetup& setup);
 
+// The file that run_program executes for setup, and the words it hands it (null-terminated,
+// pointing into setup).
+const std::string& file_executed(const RunSetup& setup);
+std::vector<char*> words_executed(const RunSetup& setup);
+
+// In a child of the test: executes the built colfit with no words in its place, through the
+// launcher as run_program does; returns only when that fails.
+void exec_colfit();
+
 // Waits for the child and gives its exit status, or 128 + the signal that ended it.
 int wait_for_exit(pid_t pid);
 
