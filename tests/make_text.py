@@ -8,6 +8,8 @@ sjis : Shift-JIS lines in every form the converter meets: dense legacy text (ful
        spaces, the full stop and comma, CR LF and LF line ends, broken characters (a lead byte
        before a byte that cannot follow it, a lead byte alone at a line end) and lines that
        end in a lead byte before the line feed, so that the character takes the line feed.
+sjis-cuts : the same with every other line ending in a lead byte before its line feed, for
+       the tests of where a long text may be cut.
 utf8 : the same text in UTF-8, with broken sequences of its own (a stray continuation byte,
        a sequence cut short, an over-long form).
 The same KIND, size and seed give the same bytes."""
@@ -40,14 +42,15 @@ def sjis_piece(rng):
     return bytes(rng.choice(b'abcdefghijklmnopqrstuvwxyz0123456789.,:;-') for _ in range(rng.randrange(1, 9)))
 
 
-def sjis_line(rng):
+def sjis_line(rng, lead_ends=1):
+    """A line; lead_ends lines in ten end in a lead byte before the line feed."""
     body = b''.join(sjis_piece(rng) for _ in range(rng.randrange(0, 40)))
     end = rng.randrange(10)
     if end == 0:
         return body + b'\r\n'
-    if end == 1:
+    if end <= lead_ends:
         return body + bytes([rng.choice([0x81, 0x88, 0x9F, 0xE0, 0xEA, 0xFC])]) + b'\n'
-    if end == 2:
+    if end == lead_ends + 1:
         return body + b'\x81\x40  \r\n'
     return body + b'\n'
 
@@ -68,7 +71,7 @@ def utf8_line(rng):
 def main():
     kind, kilobytes, seed = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     rng = random.Random(seed)
-    line = {'sjis': sjis_line, 'utf8': utf8_line}[kind]
+    line = {'sjis': sjis_line, 'sjis-cuts': lambda rng: sjis_line(rng, 5), 'utf8': utf8_line}[kind]
     out = bytearray()
     while len(out) < kilobytes * 1024:
         out += line(rng)
