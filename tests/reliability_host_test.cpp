@@ -391,9 +391,14 @@ TEST_P(InjectedFault, EndsAsItMust) {
     run.env = environment_under_strace();
     RunResult result = run_program(run);
     result.out = read_file(dir.file("out"));
-    // strace says where a relative path led; that line is not the program's.
-    const std::size_t note = result.err.find("strace: Requested path");
-    if (note != std::string::npos) result.err.erase(note, result.err.find('\n', note) + 1 - note);
+    // strace says where a relative path led; that line (which begins with strace's argv[0])
+    // is not the program's.
+    std::size_t note = result.err.find("strace: Requested path");
+    if (note != std::string::npos) {
+        note = result.err.rfind('\n', note) == std::string::npos ? 0
+                                                                 : result.err.rfind('\n', note) + 1;
+        result.err.erase(note, result.err.find('\n', note) + 1 - note);
+    }
     if (c.succeeds) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, 0);
