@@ -27,7 +27,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 # colfit first on the PATH, as the page's commands name it.
 mkdir "$scratch/bin"
-binary=$(launchable "$2" "$scratch/launcher")
+binary=$(launchable "$(cd "$(dirname "$2")" && pwd)/$(basename "$2")" "$scratch/launcher")
 ln -s "$binary" "$scratch/bin/colfit"
 PATH=$scratch/bin:$PATH
 export PATH
