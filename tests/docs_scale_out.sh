@@ -1,9 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Runs every command of docs/scale-out.md (each `sh` block of the page, which reads input.txt
-# and writes output.txt) on generated text with lead bytes before line feeds, and compares
-# output.txt with one run of colfit over the whole input: UTF-8 text for a block that sets
-# COLFIT_ENCODING=UTF-8, Shift-JIS text for the others. Checks first that the text is one that
+# and writes output.txt; in smaller pieces than the page's) on generated text with lead bytes
+# before line feeds, and compares output.txt with one run of colfit over the whole input:
+# UTF-8 text for a block that sets COLFIT_ENCODING=UTF-8, Shift-JIS text for the others. Checks first that the text is one that
 # a cut at any line feed would convert otherwise.
 # usage: docs_scale_out.sh PAGE COLFIT_BINARY MAKE_TEXT_SCRIPT
 set -u
@@ -32,11 +32,12 @@ ln -s "$binary" "$scratch/bin/colfit"
 PATH=$scratch/bin:$PATH
 export PATH
 
-# The blocks of the page, one file each.
+# The blocks of the page, one file each, with the sizes of the pieces (--block 1M, split -C 1M)
+# lowered to 64k so that the text below is cut about a hundred times.
 awk -v dir="$scratch" '
     /^```sh$/ { n++; file = sprintf("%s/block%d.sh", dir, n); on = 1; next }
     /^```/ { on = 0; next }
-    on { print > file }' "$page"
+    on { gsub(/--block 1M/, "--block 64k"); gsub(/-C 1M/, "-C 64k"); print > file }' "$page"
 blocks=$(ls "$scratch"/block*.sh 2>/dev/null | wc -l)
 [ "$blocks" -ge 4 ] || fail "the page has $blocks sh blocks, fewer than the four it shows"
 
