@@ -8,8 +8,10 @@ sjis : Shift-JIS lines in every form the converter meets: dense legacy text (ful
        spaces, the full stop and comma, CR LF and LF line ends, broken characters (a lead byte
        before a byte that cannot follow it, a lead byte alone at a line end) and lines that
        end in a lead byte before the line feed, so that the character takes the line feed.
-sjis-cuts : the same with every other line ending in a lead byte before its line feed, for
-       the tests of where a long text may be cut.
+legacy : dense legacy text: the same lines without their runs of plain ASCII, so that nearly
+       every character has work to do.
+sjis-cuts : the same as sjis with half the lines ending in a lead byte before the line feed,
+       for the tests of where a long text may be cut.
 utf8 : the same text in UTF-8, with broken sequences of its own (a stray continuation byte,
        a sequence cut short, an over-long form).
 The same KIND, size and seed give the same bytes."""
@@ -20,8 +22,8 @@ HALF_KANA = bytes(range(0xA6, 0xDE))
 KANJI = ['\u65e5', '\u672c', '\u8a9e', '\u6587', '\u5b57', '\u5217', '\u8868', '\u5e45']
 
 
-def sjis_piece(rng):
-    kind = rng.randrange(14)
+def sjis_piece(rng, kinds=14):
+    kind = rng.randrange(kinds)
     if kind == 0:
         return b' ' * rng.choice([1, 2, 3, 7, 33, 70])
     if kind == 1:
@@ -42,9 +44,9 @@ def sjis_piece(rng):
     return bytes(rng.choice(b'abcdefghijklmnopqrstuvwxyz0123456789.,:;-') for _ in range(rng.randrange(1, 9)))
 
 
-def sjis_line(rng, lead_ends=1):
+def sjis_line(rng, lead_ends=1, kinds=14):
     """A line; lead_ends lines in ten end in a lead byte before the line feed."""
-    body = b''.join(sjis_piece(rng) for _ in range(rng.randrange(0, 40)))
+    body = b''.join(sjis_piece(rng, kinds) for _ in range(rng.randrange(0, 40)))
     end = rng.randrange(10)
     if end == 0:
         return body + b'\r\n'
@@ -71,7 +73,12 @@ def utf8_line(rng):
 def main():
     kind, kilobytes, seed = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     rng = random.Random(seed)
-    line = {'sjis': sjis_line, 'sjis-cuts': lambda rng: sjis_line(rng, 5), 'utf8': utf8_line}[kind]
+    line = {
+        'sjis': sjis_line,
+        'legacy': lambda rng: sjis_line(rng, kinds=8),
+        'sjis-cuts': lambda rng: sjis_line(rng, lead_ends=5),
+        'utf8': utf8_line,
+    }[kind]
     out = bytearray()
     while len(out) < kilobytes * 1024:
         out += line(rng)
