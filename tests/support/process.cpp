@@ -28,6 +28,35 @@ void set_nonblocking(int fd) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
+// The words that the file executed for setup is handed, null-terminated and pointing into
+// setup: the host command's, then the launcher's with the program, then argv.
+std::vector<char*> words_executed(const RunSetup& setup) {
+    std::vector<char*> argv;
+    auto add = [&argv](const std::string& word) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    };
+    for (const auto& word : setup.host_command) add(word);
+    std::size_t first_word = 0;  // of setup.argv, the first that the program is given
+    if (!program_launcher.empty()) {
+        add(program_launcher);
+        if (!launcher_argv0_option.empty() && !setup.argv.empty()) {
+            add(launcher_argv0_option);
+            add(setup.argv[0]);
+        }
+        add(setup.program);
+        first_word = 1;
+    }
+    for (std::size_t i = first_word; i < setup.argv.size(); ++i) add(setup.argv[i]);
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// The file executed for setup.
+const std::string& file_executed(const RunSetup& setup) {
+    if (!setup.host_command.empty()) return setup.host_command[0];
+    return program_launcher.empty() ? setup.program : program_launcher;
+}
+
 // Sets up the child and executes the program; never returns.
 [[noreturn]] void start_child(const RunSetup& setup, int in_read, int out_write, int err_write,
                               const char* file, char** argv, char** envp) {
@@ -83,33 +112,6 @@ std::string shown_entry0(const std::string& argv0) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     }
     return entry;
-}
-
-std::vector<char*> words_executed(const RunSetup& setup) {
-    // The host command's words, then the launcher's with the program, then argv.
-    std::vector<char*> argv;
-    auto add = [&argv](const std::string& word) {
-        argv.push_back(const_cast<char*>(word.c_str()));
-    };
-    for (const auto& word : setup.host_command) add(word);
-    std::size_t first_word = 0;  // of setup.argv, the first that the program is given
-    if (!program_launcher.empty()) {
-        add(program_launcher);
-        if (!launcher_argv0_option.empty() && !setup.argv.empty()) {
-            add(launcher_argv0_option);
-            add(setup.argv[0]);
-        }
-        add(setup.program);
-        first_word = 1;
-    }
-    for (std::size_t i = first_word; i < setup.argv.size(); ++i) add(setup.argv[i]);
-    argv.push_back(nullptr);
-    return argv;
-}
-
-const std::string& file_executed(const RunSetup& setup) {
-    if (!setup.host_command.empty()) return setup.host_command[0];
-    return program_launcher.empty() ? setup.program : program_launcher;
 }
 
 void exec_colfit() {

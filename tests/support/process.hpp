@@ -36,7 +36,7 @@ inline const std::string launcher_argv0_option = COLFIT_LAUNCHER_ARGV0;
 std::string shown_entry0(const std::string& argv0);
 
 struct RunSetup {
-    std::string program = COLFIT_BINARY;  // the file executed
+    std::string program = COLFIT_BINARY;  // the program; executed itself without a launcher
     std::vector<std::string> argv;        // argv[0] first; empty runs it with no argv at all
     // A program of this host that starts the one under test, its path first: its words come
     // before the launcher's and argv, and it is what gets executed.
@@ -76,11 +76,6 @@ struct RunResult {
 };
 
 RunResult run_program(const RunSetup& setup);
-
-// The file that run_program executes for setup, and the words it hands it (null-terminated,
-// pointing into setup).
-const std::string& file_executed(const RunSetup& setup);
-std::vector<char*> words_executed(const RunSetup& setup);
 
 // In a child of the test: executes the built colfit with no words in its place, through the
 // launcher as run_program does; returns only when that fails.
