@@ -395,8 +395,7 @@ TEST_F(HostFaults, SmallFilesCostFewCallsEach) {
     };
     auto count_calls = [&](const std::string& word) {
         RunSetup run = setup({word});
-        run.program = "/usr/bin/strace";
-        run.argv = {"strace", "-qq", "-o", dir.file("trace"), "--", program, word};
+        run.host_command = {"/usr/bin/strace", "-qq", "-o", dir.file("trace"), "--"};
         run.env = environment_under_strace();
         const RunResult result = run_program(run);
         EXPECT_EQ(result.err, "");

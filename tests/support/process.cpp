@@ -114,9 +114,10 @@ std::string shown_entry0(const std::string& argv0) {
     return entry;
 }
 
-void exec_colfit() {
+void exec_colfit(const std::vector<std::string>& words) {
     RunSetup setup;
     setup.argv = {COLFIT_BINARY};
+    setup.argv.insert(setup.argv.end(), words.begin(), words.end());
     execve(file_executed(setup).c_str(), words_executed(setup).data(), environ);
 }
 

@@ -77,9 +77,10 @@ struct RunResult {
 
 RunResult run_program(const RunSetup& setup);
 
-// In a child of the test: executes the built colfit with no words in its place, through the
-// launcher as run_program does; returns only when that fails.
-void exec_colfit();
+// In a child of the test: executes the built colfit with the words (after argv[0], which is
+// the binary's path) in its place, through the launcher as run_program does; returns only when
+// that fails.
+void exec_colfit(const std::vector<std::string>& words = {});
 
 // Waits for the child and gives its exit status, or 128 + the signal that ended it.
 int wait_for_exit(pid_t pid);
