@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "convert/conversion_tables.hpp"
 #include "convert/utf8_converter.hpp"
 #include "platform/host.hpp"
 
@@ -23,10 +24,11 @@ void write_to_stdout(void* context, const unsigned char* bytes, std::size_t coun
 
 // The stream loop, the same for the converter of either encoding.
 template <typename AnyConverter>
-ConvertResult convert_with(std::FILE* input, bool by_line, const ConvertSettings& settings) {
+ConvertResult convert_with(std::FILE* input, bool by_line, const ConversionTables& tables,
+                           const ConvertSettings& settings) {
     bool write_failed = false;
     AnyConverter converter;
-    converter_start(converter, settings, output_block, {write_to_stdout, &write_failed});
+    converter_start(converter, tables, settings, output_block, {write_to_stdout, &write_failed});
 
     long count;
     while ((count = read_input(input, input_block, block_size, by_line)) > 0) {
@@ -60,8 +62,9 @@ ConvertResult convert_with(std::FILE* input, bool by_line, const ConvertSettings
 
 }  // namespace
 
-ConvertResult convert_stream(std::FILE* input, bool by_line, const ConvertSettings& settings) {
-    if (settings.encoding == TextEncoding::utf8)
-        return convert_with<Utf8Converter>(input, by_line, settings);
-    return convert_with<Converter>(input, by_line, settings);
+ConvertResult convert_stream(std::FILE* input, bool by_line, const ConversionTables& tables,
+                             const ConvertSettings& settings) {
+    if (tables.choice.encoding == TextEncoding::utf8)
+        return convert_with<Utf8Converter>(input, by_line, tables, settings);
+    return convert_with<Converter>(input, by_line, tables, settings);
 }

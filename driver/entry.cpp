@@ -9,8 +9,8 @@
 
 #include "args/build_arguments.hpp"
 #include "base/fatal.hpp"
+#include "convert/conversion_tables.hpp"
 #include "convert/convert_stream.hpp"
-#include "convert/rule_index.hpp"
 #include "driver/encoding.hpp"
 #include "driver/get_option.hpp"
 #include "platform/host.hpp"
@@ -30,6 +30,10 @@ char input_buffer[stream_buffer_size];  // lent to each input that is not a term
 // Lent to standard output unless it is a terminal: the output of many small inputs goes out
 // in a few writes of this size.
 unsigned char output_buffer[65536];
+
+// The storage of the run's conversion tables, built once the options are known and only read
+// from then on: static, so that no memory can run out for them once the program has started.
+ConversionTables conversion_tables;
 
 void apply_option(int c) {
     switch (c) {
@@ -85,7 +89,7 @@ void flush_output() {
 // (The Windows host reads through the streams, so it uses the input buffer lent here; on
 // POSIX hosts the converter reads the descriptors themselves and it stays unused there.)
 void convert_input(const InputFile& input, const char* name, const OutputFile& output,
-                   const ConvertSettings& settings) {
+                   const ConversionTables& tables, const ConvertSettings& settings) {
     // An input that is the output file itself would read back what is written and grow it
     // until the disk is full; the file is left as it is. What was gathered for it goes in
     // first: those bytes are the file's too.
@@ -104,7 +108,7 @@ void convert_input(const InputFile& input, const char* name, const OutputFile& o
     // device may wait for another process, which should have the output before it first.
     if (!input.is_file) flush_output();
     const bool by_line = output.is_terminal || input.is_terminal;
-    switch (convert_stream(input.stream, by_line, settings)) {
+    switch (convert_stream(input.stream, by_line, tables, settings)) {
         case ConvertResult::done:
             break;
         case ConvertResult::write_error:
@@ -117,10 +121,11 @@ void convert_input(const InputFile& input, const char* name, const OutputFile& o
 // Converts standard input, the first time it is named: standard input that has reached its
 // end once stays at its end, so a later "-" adds nothing, also where the host would read on
 // (a terminal after its end-of-file key).
-void convert_standard_input(const OutputFile& output, const ConvertSettings& settings) {
+void convert_standard_input(const OutputFile& output, const ConversionTables& tables,
+                            const ConvertSettings& settings) {
     static bool stdin_ended = false;
     if (stdin_ended) return;
-    convert_input(examine_standard_input(output), "-", output, settings);
+    convert_input(examine_standard_input(output), "-", output, tables, settings);
     stdin_ended = true;
 }
 
@@ -141,27 +146,25 @@ int colfit_main(int argc, char** argv) {
 
     for (int c; (c = get_option(argc, argv, option_string)) != -1;) apply_option(c);
 
-    build_rule_index();
-    if (opt_wide_paren == 0) narrow_parentheses();
-    const ConvertSettings settings{opt_align != 0, opt_punct_align != 0, opt_wide_paren != 0,
-                                   *encoding};
-    prepare_conversion(settings.wide_paren);
+    build_conversion_tables(conversion_tables, {opt_wide_paren != 0, *encoding});
+    const ConversionTables& tables = conversion_tables;
+    const ConvertSettings settings{opt_align != 0, opt_punct_align != 0};
 
     const OutputFile output = examine_output();
     if (!output.is_terminal) gather_output(output_buffer);
     if (option_index >= argc) {
-        convert_standard_input(output, settings);
+        convert_standard_input(output, tables, settings);
     } else {
         for (int i = option_index; i < argc; ++i) {
             const char* word = argv[i];
             if (std::strcmp(word, "-") == 0) {
-                convert_standard_input(output, settings);
+                convert_standard_input(output, tables, settings);
                 continue;
             }
             const InputFile input = open_input(word, output);
             // A directory cannot be opened as a file.
             if (input.stream == nullptr) fail_on("open", word);
-            convert_input(input, word, output, settings);
+            convert_input(input, word, output, tables, settings);
             std::fclose(input.stream);
         }
     }
