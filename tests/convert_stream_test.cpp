@@ -173,7 +173,7 @@ TEST(ConvertStream, InputFromATerminalGoesOutLineByLine) {
         dup2(slave, 0);
         dup2(out[1], 1);
         close(out[0]);
-        execl(COLFIT_BINARY, COLFIT_BINARY, static_cast<char*>(nullptr));
+        exec_colfit();
         _exit(127);
     }
     close(out[1]);

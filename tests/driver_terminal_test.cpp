@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/process.hpp"
 #include "tests/support/temp_tree.hpp"
 
 namespace {
@@ -59,7 +60,7 @@ pid_t start(const Terminal& tty, int in_fd, int close_in_child) {
         dup2(in_fd, 0);
         dup2(tty.slave, 1);
         if (close_in_child >= 0) close(close_in_child);
-        execl(COLFIT_BINARY, COLFIT_BINARY, static_cast<char*>(nullptr));
+        exec_colfit();
         _exit(127);
     }
     return pid;
@@ -69,15 +70,13 @@ pid_t start(const Terminal& tty, int in_fd, int close_in_child) {
 // the child closes the descriptors of keep_out, which are the parent's ends.
 pid_t start_with(const std::vector<const char*>& words, int in_fd, int out_fd,
                  std::initializer_list<int> keep_out) {
-    std::vector<char*> argv = {const_cast<char*>(COLFIT_BINARY)};
-    for (const char* word : words) argv.push_back(const_cast<char*>(word));
-    argv.push_back(nullptr);
+    const std::vector<std::string> argv(words.begin(), words.end());
     pid_t pid = fork();
     if (pid == 0) {
         dup2(in_fd, 0);
         dup2(out_fd, 1);
         for (int fd : keep_out) close(fd);
-        execv(COLFIT_BINARY, argv.data());
+        exec_colfit(argv);
         _exit(127);
     }
     return pid;

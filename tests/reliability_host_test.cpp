@@ -130,8 +130,8 @@ TEST_F(HostFaults, InputThatIsTheOutputIsRefused) {
     at_end.stdout_path = dir.file("f");
     at_end.stdout_append = true;
     at_end.stdin_path = dir.file("f");
-    at_end.program = "/bin/sh";
-    at_end.argv = {"/bin/sh", "-c", "cat >/dev/null; exec \"$0\" -", program};
+    at_end.host_command = {"/bin/sh", "-c", "cat >/dev/null; exec \"$@\"", "sh"};
+    at_end.argv = {program, "-"};
     result = run_program(at_end);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
@@ -395,8 +395,7 @@ TEST_F(HostFaults, SmallFilesCostFewCallsEach) {
     };
     auto count_calls = [&](const std::string& word) {
         RunSetup run = setup({word});
-        run.program = "/usr/bin/strace";
-        run.argv = {"strace", "-qq", "-o", dir.file("trace"), "--", program, word};
+        run.host_command = {"/usr/bin/strace", "-qq", "-o", dir.file("trace"), "--"};
         run.env = environment_under_strace();
         const RunResult result = run_program(run);
         EXPECT_EQ(result.err, "");
@@ -439,21 +438,25 @@ TEST_P(InjectedFault, EndsAsItMust) {
     ASSERT_EQ(expected.status, 0) << expected.err;
 
     RunSetup run = setup(c.words);
-    run.program = "/usr/bin/strace";
     run.stdout_path = dir.file("out");
-    std::vector<std::string> argv = {"strace", "-qq", "-o", "/dev/null"};
-    if (*c.path != '\0') argv.insert(argv.end(), {"-P", c.path});
-    argv.insert(argv.end(),
-                {"-e", std::string("trace=") + c.call, "-e",
-                 std::string("inject=") + c.call + ":error=" + c.error + ":when=" + c.when, "--"});
-    argv.insert(argv.end(), run.argv.begin(), run.argv.end());
-    run.argv = argv;
+    std::vector<std::string>& strace = run.host_command;
+    strace = {"/usr/bin/strace", "-qq", "-o", "/dev/null"};
+    if (*c.path != '\0') strace.insert(strace.end(), {"-P", c.path});
+    strace.insert(
+        strace.end(),
+        {"-e", std::string("trace=") + c.call, "-e",
+         std::string("inject=") + c.call + ":error=" + c.error + ":when=" + c.when, "--"});
     run.env = environment_under_strace();
     RunResult result = run_program(run);
     result.out = read_file(dir.file("out"));
-    // strace says where a relative path led; that line is not the program's.
-    const std::size_t note = result.err.find("strace: Requested path");
-    if (note != std::string::npos) result.err.erase(note, result.err.find('\n', note) + 1 - note);
+    // strace says where a relative path led; that line (which begins with strace's argv[0])
+    // is not the program's.
+    std::size_t note = result.err.find("strace: Requested path");
+    if (note != std::string::npos) {
+        note = result.err.rfind('\n', note) == std::string::npos ? 0
+                                                                 : result.err.rfind('\n', note) + 1;
+        result.err.erase(note, result.err.find('\n', note) + 1 - note);
+    }
     if (c.succeeds) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, 0);
