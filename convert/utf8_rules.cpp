@@ -34,7 +34,7 @@ Utf8Text decode_text(const RuleText& text, const char* source_text) {
     return decoded;
 }
 
-// The sources the UTF-8 block scan stops at; the only blank-like one is the full-width space.
+// The sources the UTF-8 plain scan stops at; the only blank-like one is the full-width space.
 bool scan_stops_at(const Utf8Rule& rule) {
     char32_t c = rule.source;
     bool quote = c == 0x2018 || c == 0x2019 || c == 0x201C || c == 0x201D;
