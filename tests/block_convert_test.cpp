@@ -14,8 +14,11 @@
 #include "convert/block_convert.hpp"
 #include "convert/char_table.hpp"
 #include "convert/converter.hpp"
+#include "convert/path_parts.hpp"
+#include "convert/utf8_blocks.hpp"
 #include "tests/convert_support.hpp"
 #include "tests/models/reference_converter.hpp"
+#include "tests/models/reference_utf8_converter.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/temp_tree.hpp"
 
@@ -49,7 +52,10 @@ std::string dense_input(std::mt19937_64& rng) {
     return s;
 }
 
-std::string convert_taking_turns(std::string_view input, SimdPath path,
+// Converts input with the stream converter and blocks(cursor, end, stop, out_limit, options),
+// a block converter, taking turns at random points.
+template <typename Blocks>
+std::string convert_taking_turns(std::string_view input, const Blocks& blocks,
                                  const ConversionTables& tables, const ConvertFlags& flags,
                                  std::mt19937_64& rng) {
     std::string output;
@@ -66,9 +72,8 @@ std::string convert_taking_turns(std::string_view input, SimdPath path,
                                converter.blank_pending};
             const unsigned char* stop = p + static_cast<std::ptrdiff_t>(rng() % 1000);
             const auto plain_blocks = static_cast<unsigned>(1 + rng() % 3);
-            BlockResult r = convert_blocks(path, tables.shift_jis.blocks, cursor, end, stop,
-                                           converter.output.hand_at,
-                                           {flags.align, flags.punct_align, plain_blocks});
+            BlockResult r = blocks(cursor, end, stop, converter.output.hand_at,
+                                   BlockOptions{flags.align, flags.punct_align, plain_blocks});
             p = r.cursor.in;
             converter.output.out = r.cursor.out;
             converter.column_gap = r.cursor.gap;
@@ -98,7 +103,10 @@ TEST(BlockConvert, MatchesReferenceTakingTurnsWithTheStreamConverter) {
                 std::string input = dense_input(rng);
                 std::string expected =
                     reference_convert(input, flags.align, flags.punct_align, flags.wide_paren);
-                std::string actual = convert_taking_turns(input, path, tables, flags, rng);
+                const auto blocks = [&](auto... a) {
+                    return convert_blocks(path, tables.shift_jis.blocks, a...);
+                };
+                std::string actual = convert_taking_turns(input, blocks, tables, flags, rng);
                 ASSERT_EQ(expected, actual) << simd_path_name(path) << " [" << describe(flags)
                                             << "] case " << n << "\n  input " << show_bytes(input)
                                             << "\n  " << first_difference(expected, actual);
@@ -249,6 +257,100 @@ TEST(BlockConvert, TablesHoldFifteenClassesOfOneByteRules) {
     give_letter(16 - classes);
     build_block_tables(*tables, *table);
     EXPECT_FALSE(tables->usable);
+}
+
+// Dense UTF-8 text: full-width letters and half-width kana with their marks, the space, stops
+// and quotation marks that have rules, blanks and line ends, and the bytes that begin no
+// character or cut one short, with everything at every place of a block.
+std::string dense_utf8_input(std::mt19937_64& rng) {
+    static const char* const units[] = {"\uFF21",
+                                        "\uFF41",
+                                        "\uFF10",
+                                        "\uFF5E",
+                                        "\u3000",
+                                        "\u3001",
+                                        "\u3002",
+                                        "\u2018",
+                                        "\u2019",
+                                        "\u201C",
+                                        "\u201D",
+                                        "\uFFE3",
+                                        "\uFFE5",
+                                        "\uFF76",
+                                        "\uFF76\uFF9E",
+                                        "\uFF8A\uFF9F",
+                                        "\uFF73\uFF9E",
+                                        "\uFF73\uFF9F",
+                                        "\uFF9E",
+                                        "\uFF9F",
+                                        "\uFF61",
+                                        "\uFF64",
+                                        "\uFF67",
+                                        "\uFF08",
+                                        "\uFF09",
+                                        "\uFF5F",
+                                        "\uFFE0",
+                                        "\u3042",
+                                        "\u4E00",
+                                        "\u00E9",
+                                        "\U0001F600",
+                                        " ",
+                                        "  ",
+                                        "    ",
+                                        "\n",
+                                        "\r\n",
+                                        "\r",
+                                        "x",
+                                        "\t",
+                                        "\x80",
+                                        "\xBF",
+                                        "\xE3\x80",
+                                        "\xEF\xBD",
+                                        "\xEF",
+                                        "\xC0\x80",
+                                        "\xED\xA0\x80",
+                                        "\xF4\x90\x80\x80",
+                                        "\xEF\xBD\xB6\xEF\xBE",
+                                        "\uFF76 \uFF9E",
+                                        "\xFF"};
+    std::string s;
+    const std::size_t pieces = rng() % 400;
+    for (std::size_t i = 0; i < pieces; ++i) {
+        if (rng() % 50 == 0) {
+            s.append(rng() % 200, rng() % 2 ? ' ' : 'a');
+            continue;
+        }
+        s += units[rng() % std::size(units)];
+    }
+    return s;
+}
+
+TEST(Utf8BlockConvert, MatchesReferenceTakingTurnsWithTheStreamConverter) {
+    const char* cases_text = std::getenv("COLFIT_BLOCK_CASES");
+    const std::uint64_t cases = cases_text ? std::strtoull(cases_text, nullptr, 10) : 2000;
+    bool converted = false;
+    for (SimdPath path : {SimdPath::avx2, SimdPath::avx512}) {
+        if (usable_simd_path(path) != path || path_parts(path).utf8_blocks == nullptr) continue;
+        converted = true;
+        for (const ConvertFlags& flags : all_flag_combinations()) {
+            const ConversionTables& tables = tables_for(flags, TextEncoding::utf8);
+            ASSERT_TRUE(tables.utf8.blocks.usable);
+            for (std::uint64_t n = 0; n < cases; ++n) {
+                std::mt19937_64 rng(n * 31 + 7);
+                std::string input = dense_utf8_input(rng);
+                std::string expected =
+                    reference_utf8_convert(input, flags.align, flags.punct_align, flags.wide_paren);
+                const auto blocks = [&](auto... a) {
+                    return convert_utf8_blocks(path, tables.utf8.blocks, a...);
+                };
+                std::string actual = convert_taking_turns(input, blocks, tables, flags, rng);
+                ASSERT_EQ(expected, actual) << simd_path_name(path) << " [" << describe(flags)
+                                            << "] case " << n << "\n  input " << show_bytes(input)
+                                            << "\n  " << first_difference(expected, actual);
+            }
+        }
+    }
+    if (!converted) GTEST_SKIP() << "no path of this processor has a UTF-8 block converter";
 }
 
 }  // namespace

@@ -713,7 +713,7 @@ COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
             in += 64;
             if ((may_end = may_end_blocks(plan, carry))) break;
         }
-        return BlockGroup{in, carry, count, may_end};
+        return BlockGroup<>{in, carry, count, may_end};
     };
     return convert_groups<X86Bits>(cursor, out_limit, settings, fill, StagedCopy{},
                                    BlankFill{constant<' '>(consts)});

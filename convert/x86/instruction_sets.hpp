@@ -6,6 +6,7 @@
 
 #include "convert/block_convert.hpp"
 #include "convert/plain_scan.hpp"
+#include "convert/utf8_blocks.hpp"
 #include "convert/utf8_rules.hpp"
 
 // AVX2 (with BMI, BMI2, LZCNT and POPCNT).
@@ -23,3 +24,6 @@ BlockResult shift_jis_blocks_avx2(const BlockTables& tables, BlockCursor cursor,
 BlockResult shift_jis_blocks_avx512(const BlockTables& tables, BlockCursor cursor,
                                     const unsigned char* in_end, const unsigned char* in_stop,
                                     const unsigned char* out_limit, const BlockOptions& options);
+BlockResult utf8_blocks_avx512(const Utf8BlockTables& tables, BlockCursor cursor,
+                               const unsigned char* in_end, const unsigned char* in_stop,
+                               const unsigned char* out_limit, const BlockOptions& options);
