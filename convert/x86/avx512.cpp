@@ -389,18 +389,15 @@ template <bool align, bool punct_align>
                                  mark_after(t.voiced_mark, at3, at4, at5);
         const __mmask64 semi = _mm512_test_epi8_mask(info, bytes(utf8_has_semi_voiced)) &
                                mark_after(t.semi_mark, at3, at4, at5);
-        if ((voiced | semi) != 0) {
-            second = _mm512_mask_mov_epi8(
-                second, voiced,
-                _mm512_permutex2var_epi8(t.voiced_second[0], index, t.voiced_second[1]));
-            third = _mm512_mask_mov_epi8(
-                third, voiced,
-                _mm512_permutex2var_epi8(t.voiced_third[0], index, t.voiced_third[1]));
-            second = _mm512_mask_mov_epi8(
-                second, semi, _mm512_permutex2var_epi8(t.semi_second[0], index, t.semi_second[1]));
-            third = _mm512_mask_mov_epi8(
-                third, semi, _mm512_permutex2var_epi8(t.semi_third[0], index, t.semi_third[1]));
-        }
+        second = _mm512_mask_mov_epi8(
+            second, voiced,
+            _mm512_permutex2var_epi8(t.voiced_second[0], index, t.voiced_second[1]));
+        third = _mm512_mask_mov_epi8(
+            third, voiced, _mm512_permutex2var_epi8(t.voiced_third[0], index, t.voiced_third[1]));
+        second = _mm512_mask_mov_epi8(
+            second, semi, _mm512_permutex2var_epi8(t.semi_second[0], index, t.semi_second[1]));
+        third = _mm512_mask_mov_epi8(
+            third, semi, _mm512_permutex2var_epi8(t.semi_third[0], index, t.semi_third[1]));
         c.marked = voiced | semi;
     }
     c.rule_leads = _mm512_test_epi8_mask(first, first);
@@ -448,7 +445,14 @@ COLFIT_AVX512 BlockResult convert_utf8(const Utf8BlockTables& tables, BlockCurso
             written = _mm512_mask_mov_epi8(written, plan.third, third);
             _mm512_storeu_si512(staged, _mm512_maskz_compress_epi8(plan.staged.emit, written));
             staged += __builtin_popcountll(plan.staged.emit);
-            blocks[count++] = plan.staged;
+            // Field by field: a copy of the whole would load what was just stored in pieces,
+            // which the processor cannot forward.
+            Utf8StagedBlock& block = blocks[count++];
+            block.emit = plan.staged.emit;
+            block.run_ends = plan.staged.run_ends;
+            block.line_ends = plan.staged.line_ends;
+            block.more = plan.staged.more;
+            block.less = plan.staged.less;
             in += 64;
             may_end = plan.may_end;
             if (may_end) break;
