@@ -407,11 +407,10 @@ TEST(Utf8Differential, ConverterAgainstReference) {
                       .output_block = 1 + rng() % 300,
                       .flush_each_chunk = rng() % 2 == 0};
         std::string actual = utf8_convert_in_memory(input, plan);
-        ASSERT_EQ(actual, expected)
-            << "seed " << seed << " case " << n << " (" << describe(flags) << ", "
-            << simd_path_name(path) << ")\n"
-            << first_difference(expected, actual) << "\n  input "
-            << show_bytes(input.substr(0, 400));
+        ASSERT_EQ(actual, expected) << "seed " << seed << " case " << n << " (" << describe(flags)
+                                    << ", " << simd_path_name(path) << ")\n"
+                                    << first_difference(expected, actual) << "\n  input "
+                                    << show_bytes(input.substr(0, 400));
     }
 }
 
@@ -484,11 +483,10 @@ TEST(Utf8Property, SameAsShiftJisOnCodePageText) {
         FeedPlan plan{
             .chunk_sizes = random_chunks(rng), .simd = path, .output_block = 1 + rng() % 300};
         std::string actual = utf8_convert_in_memory(*input, plan);
-        ASSERT_EQ(actual, *expected)
-            << "seed " << seed << " case " << n << " (" << describe(flags) << ", "
-            << simd_path_name(path) << ")\n"
-            << first_difference(*expected, actual) << "\n  text "
-            << show_bytes(text.substr(0, 400));
+        ASSERT_EQ(actual, *expected) << "seed " << seed << " case " << n << " (" << describe(flags)
+                                     << ", " << simd_path_name(path) << ")\n"
+                                     << first_difference(*expected, actual) << "\n  text "
+                                     << show_bytes(text.substr(0, 400));
     }
 }
 
