@@ -90,57 +90,73 @@ std::string convert_taking_turns(std::string_view input, const Blocks& blocks,
     return output;
 }
 
-TEST(BlockConvert, MatchesReferenceTakingTurnsWithTheStreamConverter) {
+// On every path whose block converter for the encoding converter_of(path) gives (null: none),
+// under every option set, the block converter on its tables (tables_of the conversion tables),
+// taking turns with the stream converter, writes what reference writes for inputs of make_input.
+// Gives whether a path had one.
+template <typename MakeInput, typename Reference, typename ConverterOf, typename TablesOf>
+bool expect_blocks_as_reference(TextEncoding encoding, const MakeInput& make_input,
+                                const Reference& reference, const ConverterOf& converter_of,
+                                const TablesOf& tables_of) {
     const char* cases_text = std::getenv("COLFIT_BLOCK_CASES");
     const std::uint64_t cases = cases_text ? std::strtoull(cases_text, nullptr, 10) : 2000;
+    bool converted = false;
     for (SimdPath path : {SimdPath::avx2, SimdPath::avx512}) {
-        if (usable_simd_path(path) != path) continue;
+        const auto converter = converter_of(path);
+        if (usable_simd_path(path) != path || converter == nullptr) continue;
+        converted = true;
         for (const ConvertFlags& flags : all_flag_combinations()) {
-            const ConversionTables& tables = tables_for(flags, TextEncoding::shift_jis);
-            ASSERT_TRUE(tables.shift_jis.blocks.usable);
+            const ConversionTables& tables = tables_for(flags, encoding);
             for (std::uint64_t n = 0; n < cases; ++n) {
                 std::mt19937_64 rng(n * 31 + 7);
-                std::string input = dense_input(rng);
+                std::string input = make_input(rng);
                 std::string expected =
-                    reference_convert(input, flags.align, flags.punct_align, flags.wide_paren);
-                const auto blocks = [&](auto... a) {
-                    return convert_blocks(path, tables.shift_jis.blocks, a...);
-                };
-                std::string actual = convert_taking_turns(input, blocks, tables, flags, rng);
-                ASSERT_EQ(expected, actual) << simd_path_name(path) << " [" << describe(flags)
+                    reference(input, flags.align, flags.punct_align, flags.wide_paren);
+                const auto call = [&](auto... a) { return converter(tables_of(tables), a...); };
+                std::string actual = convert_taking_turns(input, call, tables, flags, rng);
+                EXPECT_EQ(expected, actual) << simd_path_name(path) << " [" << describe(flags)
                                             << "] case " << n << "\n  input " << show_bytes(input)
                                             << "\n  " << first_difference(expected, actual);
+                if (expected != actual) return converted;
             }
         }
     }
+    return converted;
 }
 
-// A call writes at most block_output_reach bytes beyond out_limit, whatever the text: the
-// caller's working room is sized by it. Each input is converted with out_limit at the start of
-// the output, so that one group of blocks goes out, from a gap of up to 64 columns.
-TEST(BlockConvert, WritesNoFurtherThanItsReach) {
-    const std::string kana(700, '\xB6');  // one byte in, two out
-    std::string held_runs;                // blanks held in runs, each run then written out
-    for (int i = 0; i < 40; ++i) held_runs += std::string(15, ' ') + "\x82\x60";
-    std::string letters_and_runs;  // letters that lose a column each, then the blanks for them
-    for (int i = 0; i < 40; ++i) letters_and_runs += "\x82\x60\x82\x61\x82\x62  x";
-    std::vector<std::string> inputs = {kana, held_runs, letters_and_runs};
-    std::mt19937_64 rng(5);
-    for (int i = 0; i < 200; ++i) inputs.push_back(dense_input(rng));
+TEST(BlockConvert, MatchesReferenceTakingTurnsWithTheStreamConverter) {
+    for (bool wide_paren : {false, true}) {
+        ConvertFlags flags;
+        flags.wide_paren = wide_paren;
+        ASSERT_TRUE(tables_for(flags, TextEncoding::shift_jis).shift_jis.blocks.usable);
+    }
+    expect_blocks_as_reference(
+        TextEncoding::shift_jis, dense_input, reference_convert,
+        [](SimdPath path) { return path_parts(path).shift_jis_blocks; },
+        [](const ConversionTables& t) -> const BlockTables& { return t.shift_jis.blocks; });
+}
 
+// On every path with a block converter (converter_of, as above), a call writes at most
+// block_output_reach bytes beyond out_limit, whatever the text: the caller's working room is
+// sized by it. Each input is converted with out_limit at the start of the output, so that one
+// group of blocks goes out, from a gap of up to 64 columns.
+template <typename ConverterOf, typename TablesOf>
+void expect_within_reach(TextEncoding encoding, const std::vector<std::string>& inputs,
+                         const ConverterOf& converter_of, const TablesOf& tables_of) {
     constexpr unsigned char untouched = 0xEE;
     for (SimdPath path : {SimdPath::avx2, SimdPath::avx512}) {
-        if (usable_simd_path(path) != path) continue;
+        const auto converter = converter_of(path);
+        if (usable_simd_path(path) != path || converter == nullptr) continue;
         for (const ConvertFlags& flags : all_flag_combinations()) {
-            const BlockTables& tables = tables_for(flags, TextEncoding::shift_jis).shift_jis.blocks;
+            const auto& tables = tables_of(tables_for(flags, encoding));
             const BlockOptions options{flags.align, flags.punct_align, 1};
             for (const std::string& input : inputs) {
                 for (std::int64_t gap : {0, 17, 64}) {
                     std::vector<unsigned char> output(block_output_reach + 4096, untouched);
                     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
-                    const BlockResult r = convert_blocks(
-                        path, tables, {in, output.data(), gap, false}, in + input.size(),
-                        in + input.size(), output.data(), options);
+                    const BlockResult r =
+                        converter(tables, {in, output.data(), gap, false}, in + input.size(),
+                                  in + input.size(), output.data(), options);
                     const std::size_t reach =
                         static_cast<std::size_t>(r.cursor.out - output.data());
                     std::size_t touched = output.size();
@@ -152,6 +168,21 @@ TEST(BlockConvert, WritesNoFurtherThanItsReach) {
             }
         }
     }
+}
+
+TEST(BlockConvert, WritesNoFurtherThanItsReach) {
+    const std::string kana(700, '\xB6');  // one byte in, two out
+    std::string held_runs;                // blanks held in runs, each run then written out
+    for (int i = 0; i < 40; ++i) held_runs += std::string(15, ' ') + "\x82\x60";
+    std::string letters_and_runs;  // letters that lose a column each, then the blanks for them
+    for (int i = 0; i < 40; ++i) letters_and_runs += "\x82\x60\x82\x61\x82\x62  x";
+    std::vector<std::string> inputs = {kana, held_runs, letters_and_runs};
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 200; ++i) inputs.push_back(dense_input(rng));
+    expect_within_reach(
+        TextEncoding::shift_jis, inputs,
+        [](SimdPath path) { return path_parts(path).shift_jis_blocks; },
+        [](const ConversionTables& t) -> const BlockTables& { return t.shift_jis.blocks; });
 }
 
 // The block tables take the two-byte replacements of double-byte characters into a small table
@@ -326,31 +357,94 @@ std::string dense_utf8_input(std::mt19937_64& rng) {
 }
 
 TEST(Utf8BlockConvert, MatchesReferenceTakingTurnsWithTheStreamConverter) {
-    const char* cases_text = std::getenv("COLFIT_BLOCK_CASES");
-    const std::uint64_t cases = cases_text ? std::strtoull(cases_text, nullptr, 10) : 2000;
-    bool converted = false;
-    for (SimdPath path : {SimdPath::avx2, SimdPath::avx512}) {
-        if (usable_simd_path(path) != path || path_parts(path).utf8_blocks == nullptr) continue;
-        converted = true;
-        for (const ConvertFlags& flags : all_flag_combinations()) {
-            const ConversionTables& tables = tables_for(flags, TextEncoding::utf8);
-            ASSERT_TRUE(tables.utf8.blocks.usable);
-            for (std::uint64_t n = 0; n < cases; ++n) {
-                std::mt19937_64 rng(n * 31 + 7);
-                std::string input = dense_utf8_input(rng);
-                std::string expected =
-                    reference_utf8_convert(input, flags.align, flags.punct_align, flags.wide_paren);
-                const auto blocks = [&](auto... a) {
-                    return convert_utf8_blocks(path, tables.utf8.blocks, a...);
-                };
-                std::string actual = convert_taking_turns(input, blocks, tables, flags, rng);
-                ASSERT_EQ(expected, actual) << simd_path_name(path) << " [" << describe(flags)
-                                            << "] case " << n << "\n  input " << show_bytes(input)
-                                            << "\n  " << first_difference(expected, actual);
-            }
-        }
+    for (bool wide_paren : {false, true}) {
+        ConvertFlags flags;
+        flags.wide_paren = wide_paren;
+        ASSERT_TRUE(tables_for(flags, TextEncoding::utf8).utf8.blocks.usable);
     }
+    const bool converted = expect_blocks_as_reference(
+        TextEncoding::utf8, dense_utf8_input, reference_utf8_convert,
+        [](SimdPath path) { return path_parts(path).utf8_blocks; },
+        [](const ConversionTables& t) -> const Utf8BlockTables& { return t.utf8.blocks; });
     if (!converted) GTEST_SKIP() << "no path of this processor has a UTF-8 block converter";
+}
+
+TEST(Utf8BlockConvert, WritesNoFurtherThanItsReach) {
+    std::string kana;  // one column in, two out
+    for (int i = 0; i < 300; ++i) kana += "\uFF76";
+    std::string held_runs;  // blanks and full-width spaces held in runs, each then written out
+    for (int i = 0; i < 40; ++i) held_runs += std::string(15, ' ') + "\u3000\uFF21";
+    std::string letters_and_runs;  // letters that lose a column each, then the blanks for them
+    for (int i = 0; i < 40; ++i) letters_and_runs += "\uFF21\uFF22\uFF23  x";
+    std::vector<std::string> inputs = {kana, held_runs, letters_and_runs};
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 200; ++i) inputs.push_back(dense_utf8_input(rng));
+    expect_within_reach(
+        TextEncoding::utf8, inputs, [](SimdPath path) { return path_parts(path).utf8_blocks; },
+        [](const ConversionTables& t) -> const Utf8BlockTables& { return t.utf8.blocks; });
+}
+
+// The UTF-8 block tables, derived from the UTF-8 lookup: the rows of the built-in rules, what a
+// letter and a kana write, and tables left unusable by rules that do not fit.
+TEST(Utf8BlockConvert, TablesFromTheLookup) {
+    const Utf8Table& lookup = tables_for(ConvertFlags{}, TextEncoding::utf8).utf8.chars;
+    const auto tables = std::make_unique<Utf8BlockTables>();
+    build_utf8_block_tables(*tables, lookup);
+    ASSERT_TRUE(tables->usable);
+    EXPECT_EQ(tables->rows, 6);  // U+20xx, U+30xx and four of U+FFxx
+    const auto entry = [&](char32_t c) {
+        for (int r = 0; r < tables->rows; ++r)
+            if (tables->row_first[r] == (0xE0 | c >> 12) &&
+                tables->row_second[r] == (0x80 | ((c >> 6) & 0x3F)))
+                return r * 64 + static_cast<int>(c & 0x3F);
+        return -1;
+    };
+    const int letter = entry(U'\uFF21');
+    ASSERT_GE(letter, 0);
+    EXPECT_EQ(tables->first[letter], 'A');
+    EXPECT_EQ(tables->second[letter], 0);
+    EXPECT_EQ(tables->info[letter], utf8_column_less);
+    const int kana = entry(U'\uFF76');  // KA: ka, with the voiced mark ga
+    ASSERT_GE(kana, 0);
+    ASSERT_LT(kana, 128);
+    EXPECT_EQ(tables->first[kana], 0xE3);
+    EXPECT_EQ(tables->second[kana], 0x82);
+    EXPECT_EQ(tables->third[kana], 0xAB);
+    EXPECT_EQ(tables->voiced_third[kana], 0xAC);
+    EXPECT_EQ(tables->info[kana], utf8_column_more | utf8_has_voiced);
+    EXPECT_EQ(tables->info[entry(U'\u3002')], utf8_stop);  // copied, but it holds a run back
+    EXPECT_EQ(tables->info[entry(U'\u3000')], utf8_blank_like);
+    EXPECT_TRUE(tables->has_voiced_mark);
+    EXPECT_EQ(tables->voiced_mark[2], 0x9E);
+
+    const auto code_of = [&](char32_t c) {
+        return lookup.actions[lookup.action_codes[lookup.block_row[c >> 8]][c & 0xFF]].code;
+    };
+    const struct {
+        const char* what;
+        void (*change)(Utf8Table&, std::uint8_t letter_code, std::uint8_t kana_code);
+    } unfit[] = {
+        {"sources of one and two bytes",
+         [](Utf8Table& t, std::uint8_t, std::uint8_t) { t.block_row[0] = t.block_row[0xFF]; }},
+        {"a replacement longer than its source",
+         [](Utf8Table& t, std::uint8_t letter_code, std::uint8_t) {
+             t.stream.rules[letter_code].replacement.length = 4;
+         }},
+        {"a replacement two columns wider than its source",
+         [](Utf8Table& t, std::uint8_t letter_code, std::uint8_t) {
+             t.stream.rules[letter_code].replacement.width = 4;
+         }},
+        {"a kana's form wider than its replacement",
+         [](Utf8Table& t, std::uint8_t, std::uint8_t kana_code) {
+             t.stream.rules[kana_code].voiced.width = 3;
+         }},
+    };
+    for (const auto& c : unfit) {
+        const auto changed = std::make_unique<Utf8Table>(lookup);
+        c.change(*changed, code_of(U'\uFF21'), code_of(U'\uFF76'));
+        build_utf8_block_tables(*tables, *changed);
+        EXPECT_FALSE(tables->usable) << c.what;
+    }
 }
 
 }  // namespace
