@@ -28,6 +28,25 @@ void append_to_string(void* context, const unsigned char* bytes, std::size_t cou
     static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), count);
 }
 
+// Up to 400 of the units, now and then a long run of blanks or letters; an empty unit stands for
+// a NUL.
+template <std::size_t count>
+std::string dense_text(std::mt19937_64& rng, const char* const (&units)[count]) {
+    std::string s;
+    const std::size_t pieces = rng() % 400;
+    for (std::size_t i = 0; i < pieces; ++i) {
+        if (rng() % 50 == 0) {
+            s.append(rng() % 200, rng() % 2 ? ' ' : 'a');
+            continue;
+        }
+        const char* unit = units[rng() % count];
+        std::size_t len = std::char_traits<char>::length(unit);
+        if (len == 0) len = 1;  // NUL
+        s.append(unit, len);
+    }
+    return s;
+}
+
 // Dense text of the kind the block converter is for.
 std::string dense_input(std::mt19937_64& rng) {
     static const char* const units[] = {
@@ -37,19 +56,7 @@ std::string dense_input(std::mt19937_64& rng) {
         "\r\n",     "\r",       "x",        "\x88\xA0", "\x82\x82", "\x81\x81", "\x82",
         "\x81",     "\x82\n",   "\x81\r",   "\x81 ",    "\t",       "\0",       "\xA0",
         "\xFD",     "\x82\xDE", "\x83\x40", "\x81\x44", "\x81\x97"};
-    std::string s;
-    const std::size_t pieces = rng() % 400;
-    for (std::size_t i = 0; i < pieces; ++i) {
-        if (rng() % 50 == 0) {
-            s.append(rng() % 200, rng() % 2 ? ' ' : 'a');
-            continue;
-        }
-        const char* unit = units[rng() % std::size(units)];
-        std::size_t len = std::char_traits<char>::length(unit);
-        if (len == 0) len = 1;  // NUL
-        s.append(unit, len);
-    }
-    return s;
+    return dense_text(rng, units);
 }
 
 // Converts input with the stream converter and blocks(cursor, end, stop, out_limit, options),
@@ -92,8 +99,8 @@ std::string convert_taking_turns(std::string_view input, const Blocks& blocks,
 
 // On every path whose block converter for the encoding converter_of(path) gives (null: none),
 // under every option set, the block converter on its tables (tables_of the conversion tables),
-// taking turns with the stream converter, writes what reference writes for inputs of make_input.
-// Gives whether a path had one.
+// taking turns with the stream converter, writes what reference writes for inputs of make_input;
+// the built-in rules fit it. Gives whether a path had one.
 template <typename MakeInput, typename Reference, typename ConverterOf, typename TablesOf>
 bool expect_blocks_as_reference(TextEncoding encoding, const MakeInput& make_input,
                                 const Reference& reference, const ConverterOf& converter_of,
@@ -107,6 +114,7 @@ bool expect_blocks_as_reference(TextEncoding encoding, const MakeInput& make_inp
         converted = true;
         for (const ConvertFlags& flags : all_flag_combinations()) {
             const ConversionTables& tables = tables_for(flags, encoding);
+            EXPECT_TRUE(tables_of(tables).usable) << describe(flags);
             for (std::uint64_t n = 0; n < cases; ++n) {
                 std::mt19937_64 rng(n * 31 + 7);
                 std::string input = make_input(rng);
@@ -125,11 +133,6 @@ bool expect_blocks_as_reference(TextEncoding encoding, const MakeInput& make_inp
 }
 
 TEST(BlockConvert, MatchesReferenceTakingTurnsWithTheStreamConverter) {
-    for (bool wide_paren : {false, true}) {
-        ConvertFlags flags;
-        flags.wide_paren = wide_paren;
-        ASSERT_TRUE(tables_for(flags, TextEncoding::shift_jis).shift_jis.blocks.usable);
-    }
     expect_blocks_as_reference(
         TextEncoding::shift_jis, dense_input, reference_convert,
         [](SimdPath path) { return path_parts(path).shift_jis_blocks; },
@@ -170,15 +173,24 @@ void expect_within_reach(TextEncoding encoding, const std::vector<std::string>& 
     }
 }
 
-TEST(BlockConvert, WritesNoFurtherThanItsReach) {
-    const std::string kana(700, '\xB6');  // one byte in, two out
-    std::string held_runs;                // blanks held in runs, each run then written out
-    for (int i = 0; i < 40; ++i) held_runs += std::string(15, ' ') + "\x82\x60";
-    std::string letters_and_runs;  // letters that lose a column each, then the blanks for them
-    for (int i = 0; i < 40; ++i) letters_and_runs += "\x82\x60\x82\x61\x82\x62  x";
-    std::vector<std::string> inputs = {kana, held_runs, letters_and_runs};
+// The inputs that go furthest: a character that writes more than it reads (700 bytes of it),
+// blanks held in runs, each run then written out before a character, letters that lose a
+// column each and then the blanks for them, and dense text of make_input.
+template <typename MakeInput>
+std::vector<std::string> reach_inputs(const std::string& widened, const std::string& after_run,
+                                      const std::string& letters, const MakeInput& make_input) {
+    std::string wide, held_runs, letters_and_runs;
+    while (wide.size() < 700) wide += widened;
+    for (int i = 0; i < 40; ++i) held_runs += std::string(15, ' ') + after_run;
+    for (int i = 0; i < 40; ++i) letters_and_runs += letters + "  x";
+    std::vector<std::string> inputs = {wide, held_runs, letters_and_runs};
     std::mt19937_64 rng(5);
-    for (int i = 0; i < 200; ++i) inputs.push_back(dense_input(rng));
+    for (int i = 0; i < 200; ++i) inputs.push_back(make_input(rng));
+    return inputs;
+}
+
+TEST(BlockConvert, WritesNoFurtherThanItsReach) {
+    const auto inputs = reach_inputs("\xB6", "\x82\x60", "\x82\x60\x82\x61\x82\x62", dense_input);
     expect_within_reach(
         TextEncoding::shift_jis, inputs,
         [](SimdPath path) { return path_parts(path).shift_jis_blocks; },
@@ -344,24 +356,10 @@ std::string dense_utf8_input(std::mt19937_64& rng) {
                                         "\xEF\xBD\xB6\xEF\xBE",
                                         "\uFF76 \uFF9E",
                                         "\xFF"};
-    std::string s;
-    const std::size_t pieces = rng() % 400;
-    for (std::size_t i = 0; i < pieces; ++i) {
-        if (rng() % 50 == 0) {
-            s.append(rng() % 200, rng() % 2 ? ' ' : 'a');
-            continue;
-        }
-        s += units[rng() % std::size(units)];
-    }
-    return s;
+    return dense_text(rng, units);
 }
 
 TEST(Utf8BlockConvert, MatchesReferenceTakingTurnsWithTheStreamConverter) {
-    for (bool wide_paren : {false, true}) {
-        ConvertFlags flags;
-        flags.wide_paren = wide_paren;
-        ASSERT_TRUE(tables_for(flags, TextEncoding::utf8).utf8.blocks.usable);
-    }
     const bool converted = expect_blocks_as_reference(
         TextEncoding::utf8, dense_utf8_input, reference_utf8_convert,
         [](SimdPath path) { return path_parts(path).utf8_blocks; },
@@ -370,15 +368,9 @@ TEST(Utf8BlockConvert, MatchesReferenceTakingTurnsWithTheStreamConverter) {
 }
 
 TEST(Utf8BlockConvert, WritesNoFurtherThanItsReach) {
-    std::string kana;  // one column in, two out
-    for (int i = 0; i < 300; ++i) kana += "\uFF76";
-    std::string held_runs;  // blanks and full-width spaces held in runs, each then written out
-    for (int i = 0; i < 40; ++i) held_runs += std::string(15, ' ') + "\u3000\uFF21";
-    std::string letters_and_runs;  // letters that lose a column each, then the blanks for them
-    for (int i = 0; i < 40; ++i) letters_and_runs += "\uFF21\uFF22\uFF23  x";
-    std::vector<std::string> inputs = {kana, held_runs, letters_and_runs};
-    std::mt19937_64 rng(5);
-    for (int i = 0; i < 200; ++i) inputs.push_back(dense_utf8_input(rng));
+    // The runs take a full-width space too.
+    const auto inputs =
+        reach_inputs("\uFF76", "\u3000\uFF21", "\uFF21\uFF22\uFF23", dense_utf8_input);
     expect_within_reach(
         TextEncoding::utf8, inputs, [](SimdPath path) { return path_parts(path).utf8_blocks; },
         [](const ConversionTables& t) -> const Utf8BlockTables& { return t.utf8.blocks; });
