@@ -17,12 +17,13 @@
 
 // What one block hands to the next: masks of the next block's bytes.
 struct Utf8BlockCarry {
-    std::uint64_t second;      // the second byte of a rule begun before (byte 0)
-    std::uint64_t third;       // the third byte of a rule begun before (bytes 0 and 1)
-    std::uint64_t silent;      // bytes that write nothing: the rest of a held rule, a taken mark
-    std::uint64_t mark_leads;  // a mark taken by the kana before begins here (bytes 0 to 2)
-    std::uint64_t less;        // a column less at this byte (byte 0)
-    std::uint64_t pending;     // a run of blanks is pending before this byte (bytes 0 to 2)
+    std::uint64_t second;       // the second byte of a rule begun before (byte 0)
+    std::uint64_t third;        // the third byte of a rule begun before (bytes 0 and 1)
+    std::uint64_t silent;       // bytes that write nothing: the rest of a held rule, a taken mark
+    std::uint64_t mark_leads;   // a mark taken by the kana before begins here (bytes 0 to 2)
+    std::uint64_t less;         // a column less at this byte (byte 0)
+    std::uint64_t pending;      // a run of blanks is pending before this byte (bytes 0 to 2)
+    std::uint64_t after_block;  // a block was converted before it (else it is the call's start)
 };
 
 // The characters of a block as its bytes and rule tables show them, each mask over the bytes
@@ -118,6 +119,7 @@ inline Utf8Plan plan_utf8_block(const Utf8BlockChars& c, Utf8BlockCarry& carry,
     carry.mark_leads = marked >> 61;
     carry.less = less_next >> 63;
     carry.pending = (held_blanks >> 63) | (holding >> 61);
+    carry.after_block = 1;
     plan.may_end = rules == 0 && carry.pending == 0;
     return plan;
 }
@@ -129,6 +131,8 @@ inline Utf8Plan plan_utf8_block(const Utf8BlockChars& c, Utf8BlockCarry& carry,
 inline BlockCursor finish_utf8_blocks(const unsigned char* in, unsigned char* out, std::int64_t gap,
                                       const Utf8BlockCarry& carry,
                                       const unsigned char (&candidates)[2]) {
+    // Before any block the call's start is a character's, and the bytes before it are not ours.
+    if (carry.after_block == 0) return {in, out, gap, carry.pending != 0};
     // The bytes of the next block that the last character of this one takes: those of a
     // well-formed sequence begun at one of the last three bytes, and those of a taken mark.
     std::ptrdiff_t taken = 0;

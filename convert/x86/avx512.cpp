@@ -467,7 +467,7 @@ COLFIT_AVX512 BlockResult convert_utf8(const Utf8BlockTables& tables, BlockCurso
         const unsigned char candidates[2] = {carry.second != 0 ? second[63] : third[62], third[63]};
         return finish_utf8_blocks(in, out, gap, carry, candidates);
     };
-    const Utf8BlockCarry carry{0, 0, 0, 0, 0, cursor.blank_pending ? 1u : 0u};
+    const Utf8BlockCarry carry{0, 0, 0, 0, 0, cursor.blank_pending ? 1u : 0u, 0};
     return convert_block_groups<X86Bits, Utf8StagedBlock>(
         cursor, carry, out_limit, settings, fill, finish, StagedCopy{}, BlankFill{t.blanks});
 }
