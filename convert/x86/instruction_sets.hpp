@@ -19,6 +19,9 @@ ScanStop utf8_scan_avx2(const Utf8Rules& rules, const unsigned char* in,
 BlockResult shift_jis_blocks_avx2(const BlockTables& tables, BlockCursor cursor,
                                   const unsigned char* in_end, const unsigned char* in_stop,
                                   const unsigned char* out_limit, const BlockOptions& options);
+BlockResult utf8_blocks_avx2(const Utf8BlockTables& tables, BlockCursor cursor,
+                             const unsigned char* in_end, const unsigned char* in_stop,
+                             const unsigned char* out_limit, const BlockOptions& options);
 
 // AVX-512 (F, BW, VL, VBMI, VBMI2).
 BlockResult shift_jis_blocks_avx512(const BlockTables& tables, BlockCursor cursor,

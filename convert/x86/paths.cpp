@@ -20,7 +20,7 @@ const PathParts& path_parts(SimdPath path) {
     static constexpr PathParts scalar{nullptr, nullptr, nullptr, nullptr};
     // The AVX-512 path scans plain text with AVX2, which every processor with AVX-512 has.
     static constexpr PathParts avx2{shift_jis_scan_avx2, shift_jis_blocks_avx2, utf8_scan_avx2,
-                                    nullptr};
+                                    utf8_blocks_avx2};
     static constexpr PathParts avx512{shift_jis_scan_avx2, shift_jis_blocks_avx512, utf8_scan_avx2,
                                       utf8_blocks_avx512};
     switch (path) {
