@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -19,8 +20,9 @@ SimdPath detected_simd_path() {
         // Only for tests and benchmarks: a narrower path than the processor's.
         const char* wanted = std::getenv("COLFIT_SIMD");
         if (wanted == nullptr) return processor_best();
-        if (std::strcmp(wanted, "scalar") == 0) return SimdPath::scalar;
-        if (std::strcmp(wanted, "avx2") == 0) return usable_simd_path(SimdPath::avx2);
+        for (SimdPath path : {SimdPath::scalar, SimdPath::sse2, SimdPath::avx2, SimdPath::avx512}) {
+            if (std::strcmp(wanted, simd_path_name(path)) == 0) return usable_simd_path(path);
+        }
         return processor_best();
     }();
     return path;
@@ -35,6 +37,8 @@ const char* simd_path_name(SimdPath path) {
     switch (path) {
         case SimdPath::scalar:
             return "scalar";
+        case SimdPath::sse2:
+            return "sse2";
         case SimdPath::avx2:
             return "avx2";
         case SimdPath::avx512:

@@ -9,6 +9,7 @@
 // Each path includes what the paths before it in the same family use; scalar is the narrowest.
 enum class SimdPath : std::uint8_t {
     scalar,  // no vector code at all
+    sse2,    // SSE2 for the plain scans; no block converter
     avx2,    // AVX2 for the plain scans and the block converter
     avx512,  // AVX2 for the plain scans, AVX-512 with VBMI2 for the block converter
 };
@@ -19,12 +20,12 @@ enum class SimdPath : std::uint8_t {
 SimdPath processor_simd_path();
 
 // The widest path this processor runs, lowered to COLFIT_SIMD when that names a narrower one
-// ("scalar", "avx2"; any other value leaves the widest). Read once; the answer never changes
-// during a run.
+// ("scalar", "sse2", "avx2", "avx512"; any other value leaves the widest). Read once; the answer
+// never changes during a run.
 SimdPath detected_simd_path();
 
 // The narrower of wanted and the widest path the processor runs.
 SimdPath usable_simd_path(SimdPath wanted);
 
-// "scalar", "avx2" or "avx512".
+// "scalar", "sse2", "avx2" or "avx512".
 const char* simd_path_name(SimdPath path);

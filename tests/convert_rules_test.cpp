@@ -248,7 +248,7 @@ TEST(CharTable, AgreesWithFindRuleForEveryCharacter) {
 // The plain scan takes the built-in rules, narrowed or not: without it the converter is still
 // exact but slow, which no other test would notice.
 TEST(PlainScan, FitsTheBuiltInRules) {
-    if (path_parts(usable_simd_path(SimdPath::avx2)).shift_jis_scan == nullptr)
+    if (path_parts(usable_simd_path(SimdPath::sse2)).shift_jis_scan == nullptr)
         GTEST_SKIP() << "this processor has no plain scan";
     for (const ConvertFlags& flags : all_flag_combinations()) {
         const PlainScan& scan = tables_for(flags, TextEncoding::shift_jis).scan;
