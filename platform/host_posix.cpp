@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The host interface on Linux and other POSIX systems.
 #include "platform/host.hpp"
+#include "platform/program_search.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -55,6 +58,15 @@ int open_retrying(const char* name, int flags) {
     }
 }
 
+// The status of name below the directory open as dir (AT_FDCWD: the working folder), symbolic
+// links followed, going on after interruptions.
+bool status_at(int dir, const char* name, struct stat& info) {
+    for (;;) {
+        if (fstatat(dir, name, &info, 0) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
 }  // namespace
 
 void prepare_standard_streams() {}
@@ -82,13 +94,74 @@ void drop_deleted_mark(ByteBuffer& path) {
     const std::string_view text(path.data(), path.length());
     if (text.size() <= mark.size() || !text.ends_with(mark)) return;
     struct stat named, running;
-    if (stat(path.c_str(), &named) == 0 && stat("/proc/self/exe", &running) == 0 &&
-        named.st_dev == running.st_dev && named.st_ino == running.st_ino)
+    if (status_at(AT_FDCWD, path.c_str(), named) &&
+        status_at(AT_FDCWD, "/proc/self/exe", running) && named.st_dev == running.st_dev &&
+        named.st_ino == running.st_ino)
         return;
     path.set_length(text.size() - mark.size());
 }
 
 }  // namespace
+
+namespace {
+
+// Whether path names a regular file that this process may execute.
+bool is_executable_file(const char* path) {
+    struct stat info;
+    return status_at(AT_FDCWD, path, info) && S_ISREG(info.st_mode) &&
+           faccessat(AT_FDCWD, path, X_OK, AT_EACCESS) == 0;
+}
+
+// folder "/" name, a relative result behind start_folder.
+ByteBuffer joined_path(std::string_view start_folder, std::string_view folder,
+                       std::string_view name) {
+    ByteBuffer path(256, 256);
+    if (!folder.starts_with('/') && !start_folder.empty()) {
+        path.append(start_folder);
+        if (!start_folder.ends_with('/')) path.push('/');
+    }
+    path.append(folder);
+    if (!folder.empty() && !folder.ends_with('/')) path.push('/');
+    path.append(name);
+    return path;
+}
+
+// The working folder, or the empty text when the host cannot tell it.
+ByteBuffer working_folder() {
+    ByteBuffer folder(256, 256);
+    for (;;) {
+        if (getcwd(folder.data(), folder.capacity()) != nullptr) {
+            folder.set_length(std::strlen(folder.c_str()));
+            return folder;
+        }
+        if (errno != ERANGE) break;
+        folder.reserve(folder.capacity());
+    }
+    folder.set_length(0);
+    return folder;
+}
+
+}  // namespace
+
+ByteBuffer find_started_program(const char* argv0, const char* search_path,
+                                const char* start_folder) {
+    const std::string_view name = argv0 != nullptr ? argv0 : "";
+    const std::string_view start = start_folder;
+    if (name.empty()) return ByteBuffer(1, 256);
+    if (name.find('/') != std::string_view::npos) {
+        const std::size_t cut = name.rfind('/') + 1;
+        return joined_path(start, name.substr(0, cut), name.substr(cut));
+    }
+    std::string_view entries = search_path != nullptr ? search_path : "/bin:/usr/bin";
+    for (;;) {
+        const std::size_t colon = entries.find(':');
+        ByteBuffer candidate = joined_path(start, entries.substr(0, colon), name);
+        if (is_executable_file(candidate.c_str())) return candidate;
+        if (colon == std::string_view::npos) break;
+        entries.remove_prefix(colon + 1);
+    }
+    return ByteBuffer(1, 256);
+}
 
 ByteBuffer program_path(const char* argv0) {
     // readlink does not say how long the target is; a result that fills the buffer may have
@@ -96,6 +169,7 @@ ByteBuffer program_path(const char* argv0) {
     ByteBuffer path(256, 256);
     for (;;) {
         ssize_t length = readlink("/proc/self/exe", path.data(), path.capacity());
+        if (length < 0 && errno == EINTR) continue;
         if (length <= 0) break;
         if (static_cast<std::size_t>(length) < path.capacity()) {
             path.set_length(static_cast<std::size_t>(length));
@@ -104,9 +178,10 @@ ByteBuffer program_path(const char* argv0) {
         }
         path.reserve(path.capacity());
     }
-    path.set_length(0);
-    if (argv0 != nullptr) path.append(argv0);
-    return path;
+    // No /proc: the program is found as the shell found it, which started it from the working
+    // folder of now.
+    const ByteBuffer start = working_folder();
+    return find_started_program(argv0, std::getenv("PATH"), start.c_str());
 }
 
 bool file_names_ignore_case() {
