@@ -67,6 +67,14 @@ bool status_at(int dir, const char* name, struct stat& info) {
     }
 }
 
+// The status of an open descriptor, going on after interruptions.
+bool status_of(int fd, struct stat& info) {
+    for (;;) {
+        if (fstat(fd, &info) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
 }  // namespace
 
 void prepare_standard_streams() {}
@@ -231,7 +239,7 @@ std::FILE* open_input(const char* name) {
         return nullptr;
     }
     struct stat info;
-    if (fstat(fileno(input), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (status_of(fileno(input), info) && S_ISDIR(info.st_mode)) {
         std::fclose(input);
         return nullptr;
     }
@@ -250,12 +258,14 @@ bool reads_back_output(std::FILE* stream) {
     // descriptor: the writes then fail on their own.
     if (fd == STDOUT_FILENO) return false;
     struct stat input, output;
-    if (fstat(STDOUT_FILENO, &output) != 0 || !S_ISREG(output.st_mode)) return false;
-    if (fstat(fd, &input) != 0 || input.st_dev != output.st_dev || input.st_ino != output.st_ino)
+    if (!status_of(STDOUT_FILENO, output) || !S_ISREG(output.st_mode)) return false;
+    if (!status_of(fd, input) || input.st_dev != output.st_dev || input.st_ino != output.st_ino)
         return false;
     // The same file: what the output appends or overwrites is read back unless the input has
     // nothing left to read (a file just truncated by the shell's ">" is empty).
-    const off_t offset = lseek(fd, 0, SEEK_CUR);
+    off_t offset;
+    do offset = lseek(fd, 0, SEEK_CUR);
+    while (offset < 0 && errno == EINTR);
     return offset < 0 || offset < input.st_size;
 }
 
@@ -277,7 +287,7 @@ FileReading read_regular_file(const char* name, bool (*take)(void* context, std:
     FileReading result = FileReading::read;
     struct stat info;
     char piece[65536];
-    if (fstat(fd, &info) != 0) {
+    if (!status_of(fd, info)) {
         result = errno == ENOMEM ? FileReading::no_memory : FileReading::failed;
     } else if (!S_ISREG(info.st_mode)) {
         result = FileReading::none;
@@ -322,7 +332,7 @@ DIR* open_listing(const char* path, SearchRecord& record) {
     // examined (nor opened): the kinds the listing reports would yield names that name nothing
     // reachable. One status call through the directory tells.
     struct stat status;
-    if (fstatat(dirfd(stream), ".", &status, 0) != 0) {
+    if (!status_at(dirfd(stream), ".", status)) {
         const int error = errno;
         closedir(stream);
         errno = error;
@@ -378,7 +388,7 @@ const char* find_next(SearchRecord& record) {
             is_directory = found->d_type == DT_DIR;
         } else {
             struct stat status;
-            if (fstatat(dirfd(stream), found->d_name, &status, 0) != 0) {
+            if (!status_at(dirfd(stream), found->d_name, status)) {
                 if (means_not_there(errno)) continue;  // dangling, looping or out of reach
                 return search_failed(record);
             }

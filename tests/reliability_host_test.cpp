@@ -341,6 +341,24 @@ const Injection injections[] = {
     {"CloseOfOutputInterrupted", {"in"}, "close", "EINTR", "out", "1", true, "", ""},
     {"WalkOpenInterrupted", {"d/*"}, "openat", "EINTR", "d/", "1", true, "", ""},
     {"WalkListingInterrupted", {"d/*"}, "getdents64", "EINTR", "d", "1", true, "", ""},
+    // Examining a file or a directory is made again after an interruption, like every call
+    // but close: the configuration file, an input, the output, a directory to list and an
+    // entry found in it.
+    {"ConfigurationExaminedInterrupted",
+     {"in"},
+     "newfstatat",
+     "EINTR",
+     "colfit.cfg",
+     "1",
+     true,
+     "",
+     ""},
+    {"InputExaminedInterrupted", {"in"}, "newfstatat", "EINTR", "in", "1", true, "", ""},
+    {"OutputExaminedInterrupted", {"in"}, "newfstatat", "EINTR", "out", "1", true, "", ""},
+    {"WalkOpenExaminedInterrupted", {"d/*"}, "newfstatat", "EINTR", "d", "1", true, "", ""},
+    {"WalkDirectoryExaminedInterrupted", {"d/*"}, "newfstatat", "EINTR", "d", "2", true, "", ""},
+    {"WalkEntryExaminedInterrupted", {"d/*"}, "newfstatat", "EINTR", "d", "3", true, "", ""},
+    {"PathReadInterrupted", {"in"}, "readlink", "EINTR", "", "1", true, "", ""},
     // A configuration file that is there but cannot be read is no missing one.
     {"ConfigurationOpenFails",
      {"in"},
