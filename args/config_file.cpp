@@ -39,11 +39,63 @@ bool is_plain(char c) {
 
 }  // namespace
 
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view utf8_mark = "\xEF\xBB\xBF"sv;
+constexpr std::string_view utf16_marks[] = {"\xFF\xFE"sv, "\xFE\xFF"sv};
+
+// Whether the first bytes of a file may still grow into a byte order mark.
+bool may_begin_mark(std::string_view bytes) {
+    return utf8_mark.starts_with(bytes) || utf16_marks[0].starts_with(bytes) ||
+           utf16_marks[1].starts_with(bytes);
+}
+
+// Judges the start of the file, byte by byte across pieces: gives how many bytes of piece it
+// took. A UTF-8 mark is dropped, a UTF-16 one ends the text; bytes that begin no mark stay
+// held (decoder.start) for the caller to write, and the byte that told is left in the piece.
+std::size_t judge_start(ConfigDecoder& decoder, std::string_view piece) {
+    for (std::size_t taken = 0; taken < piece.size(); ++taken) {
+        decoder.start[decoder.start_length++] = piece[taken];
+        const std::string_view start(decoder.start, decoder.start_length);
+        if (start == utf16_marks[0] || start == utf16_marks[1]) {
+            decoder.utf16 = decoder.ended = decoder.past_start = true;
+            return taken + 1;
+        }
+        if (start == utf8_mark) {
+            decoder.start_length = 0;
+            decoder.past_start = true;
+            return taken + 1;
+        }
+        if (!may_begin_mark(start)) {
+            --decoder.start_length;
+            decoder.past_start = true;
+            return taken;
+        }
+    }
+    return piece.size();
+}
+
+}  // namespace
+
 void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ByteBuffer& text) {
     if (decoder.ended) return;
-    text.reserve(piece.size() + 1);  // a CR held from the piece before, at most
+    // The start of the file: a byte order mark, or bytes of the text held meanwhile.
+    std::string_view held;
+    if (!decoder.past_start) {
+        piece.remove_prefix(judge_start(decoder, piece));
+        if (decoder.ended || !decoder.past_start) return;
+        held = std::string_view(decoder.start, decoder.start_length);
+        decoder.start_length = 0;
+    }
+    // Room for the held bytes, and a CR held from the piece before, at most.
+    text.reserve(piece.size() + held.size() + 1);
     char* const begin = text.data();
     char* out = begin + text.length();
+    // Held bytes begin a mark: plain text, none of them a line end, NUL or 0x1A.
+    std::memcpy(out, held.data(), held.size());
+    out += held.size();
     // The newline that ends a line: a blank, unless a NUL lost the line's rest.
     auto end_line = [&decoder, &out] {
         if (!decoder.dropping_line) *out++ = ' ';
@@ -52,12 +104,11 @@ void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ByteBuf
     for (std::size_t i = 0; i < piece.size(); ++i) {
         char c = piece[i];
         if (decoder.pending_cr) {
+            // A CR ends its line whether an LF follows it or not; with one, the two are one
+            // newline.
             decoder.pending_cr = false;
-            if (c == '\n') {
-                end_line();
-                continue;
-            }
-            if (!decoder.dropping_line) *out++ = '\r';
+            end_line();
+            if (c == '\n') continue;
         }
         if (is_plain(c)) {
             std::size_t end = i + 1;
@@ -82,8 +133,14 @@ void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ByteBuf
 }
 
 void finish_config_bytes(ConfigDecoder& decoder, ByteBuffer& text) {
-    if (decoder.pending_cr && !decoder.dropping_line) text.push('\r');
+    if (!decoder.past_start) {
+        text.append(std::string_view(decoder.start, decoder.start_length));
+        decoder.start_length = 0;
+        decoder.past_start = true;
+    }
+    if (decoder.pending_cr && !decoder.dropping_line) text.push(' ');
     decoder.pending_cr = false;
+    decoder.dropping_line = false;
 }
 
 void read_config_file(const char* name, ByteBuffer& text) {
@@ -98,6 +155,8 @@ void read_config_file(const char* name, ByteBuffer& text) {
     };
     switch (read_regular_file(name, take, &reading)) {
         case FileReading::read:
+            // Read as bytes, UTF-16 would give words that no one wrote.
+            if (reading.decoder.utf16) fatal_cant("read", name, 1, "in UTF-16");
             finish_config_bytes(reading.decoder, text);
             break;
         case FileReading::none:
