@@ -281,8 +281,13 @@ FileReading read_regular_file(const char* name, bool (*take)(void* context, std:
     // The open does not wait for a FIFO's writer; the kind is then read off the open file.
     const int fd = open_retrying(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (means_not_there(errno)) return FileReading::none;
-        return errno == ENOMEM ? FileReading::no_memory : FileReading::failed;
+        const int error = errno;
+        if (means_not_there(error)) return FileReading::none;
+        // A special file may refuse to be opened at all (a socket: ENXIO; a device without
+        // its driver: ENODEV, ENXIO); being no regular file, it is none of the program's.
+        struct stat info;
+        if (status_at(AT_FDCWD, name, info) && !S_ISREG(info.st_mode)) return FileReading::none;
+        return error == ENOMEM ? FileReading::no_memory : FileReading::failed;
     }
     FileReading result = FileReading::read;
     struct stat info;
