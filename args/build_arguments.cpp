@@ -57,7 +57,14 @@ void build_arguments(int& argc, char**& argv, TextEncoding encoding) {
         if (entry0_is_program_path) entry0 = path.release();
     }
 
-    ByteBuffer text = assemble_argument_text(config_name, command_tail(argc, argv), encoding);
+    const CommandTail tail = command_tail(argc, argv);
+    if (!tail.is_text) {
+        if (const char* word = word_that_cannot_pass(tail.words, encoding))
+            fatal_cant(
+                "pass", word, 1,
+                "ending in a Shift-JIS lead byte; for UTF-8 names set COLFIT_ENCODING=UTF-8");
+    }
+    ByteBuffer text = assemble_argument_text(config_name, tail, encoding);
     std::free(config_name);
 
     if (file_names_ignore_case()) lower_ascii(entry0, encoding);

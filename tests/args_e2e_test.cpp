@@ -209,6 +209,28 @@ TEST_F(ArgsEndToEnd, HostWordsComeBackAsTyped) {
     expect_run(run(names), expected, "", 0);
 }
 
+// A word that ends in a lone lead byte cannot pass in Shift-JIS mode unless it is the last:
+// mostly a UTF-8 name ("あ" ends in 0x82). The run says so and how to read such names,
+// before any file is converted.
+TEST_F(ArgsEndToEnd, WordEndingInALeadByteThatCannotPass) {
+    const std::string a = "\xE3\x81\x82";  // "あ" in UTF-8
+    dir.write(a, "in UTF-8\n");
+    dir.write("b", "b\n");
+    const std::string refused =
+        "colfit: can't pass `" + a +
+        "' ending in a Shift-JIS lead byte; for UTF-8 names set COLFIT_ENCODING=UTF-8.\n";
+    expect_run(run({"b", a, "b"}), "", refused, 1);
+    expect_run(run({"x\x81", a, "b"}), "",
+               "colfit: can't pass `x\x81' ending in a Shift-JIS "
+               "lead byte; for UTF-8 names set COLFIT_ENCODING=UTF-8.\n",
+               1);
+    // The last word passes whole; a lead byte with its partner is no lone one.
+    expect_run(run({"b", a}), "b\nin UTF-8\n", "", 0);
+    expect_run(run({"\x82\x60", "b"}), "", cant_open("\x82\x60"), 1);
+    // In UTF-8 mode every word passes.
+    expect_run(run_encoded(*this, "UTF-8", {a, "b"}, ""), "in UTF-8\nb\n", "", 0);
+}
+
 TEST_F(ArgsEndToEnd, SplitterEscapesOnTheCommandLineKeepTheirMeaning) {
     dir.write("\"q\".txt", "q\n");
     expect_run(run({"\\\"q\\\".txt"}), "q\n", "", 0);
