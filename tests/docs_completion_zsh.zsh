@@ -9,6 +9,13 @@
 emulate -L zsh
 setopt err_return no_unset
 zmodload zsh/zpty
+# Without a pseudo terminal (a chroot or container with no /dev/pts) there is nothing to test
+# on: skipped (77) with the reason.
+if ! zpty_failure=$(zpty probe true 2>&1); then
+    print -r -- "SKIP: no pseudo terminal can be opened: $zpty_failure"
+    exit 77
+fi
+zpty -d probe 2>/dev/null || true
 
 completion_dir=${1:a}
 cases=${0:A:h}/completion_cases.txt

@@ -13,6 +13,7 @@
 
 #include "tests/support/process.hpp"
 #include "tests/support/temp_tree.hpp"
+#include "tests/support/terminal.hpp"
 
 namespace {
 
@@ -137,6 +138,7 @@ TEST(WindowsSameBytes, ShippedSamplesFromFiles) {
 // terminal that Wine's console writes to, in UTF-8), never as raw 932 bytes.
 TEST(WindowsConsole, OutputIsShownAsCharacters) {
     if (!std::filesystem::exists("/usr/bin/script")) GTEST_SKIP() << "no script(1)";
+    if (const PseudoTerminal tty; !tty.missing.empty()) GTEST_SKIP() << tty.missing;
     RunSetup setup;
     setup.program = "/usr/bin/script";
     setup.argv = {setup.program, "-qec", wine_run + " " + windows_program + " examples/report.sjis",
