@@ -14,10 +14,10 @@
 // process itself on its own errors.
 // The encoding says how the configuration file's name, the words and the names of wildcard
 // words are read.
-void build_arguments(int& argc, char**& argv, TextEncoding encoding = TextEncoding::shift_jis);
+void build_arguments(int& argc, char**& argv, TextEncoding encoding);
 
 // The argument text: the text of the configuration file called config_name (none when it is
 // null), a blank, and the command tail. A carriage return in the configuration text ends the
 // whole argument text there: the rest of the file and the command tail are left out.
 ByteBuffer assemble_argument_text(const char* config_name, const CommandTail& tail,
-                                  TextEncoding encoding = TextEncoding::shift_jis);
+                                  TextEncoding encoding);

@@ -14,7 +14,7 @@
 // valid trail byte is stepped over as one character, so a trail byte 0x5C is no separator (in
 // Shift-JIS; in UTF-8 no byte of a multi-byte character is "\", "/" or "."). The case of the
 // path is kept.
-char* config_file_name(const char* path, TextEncoding encoding = TextEncoding::shift_jis);
+char* config_file_name(const char* path, TextEncoding encoding);
 
 // Where the reading of a file fed in pieces stands between two pieces.
 struct ConfigDecoder {

@@ -24,13 +24,12 @@
 // come from args_alloc; the program keeps them for the whole run, while an in-process caller (a
 // test, a fuzzer) may release them with free.
 // The encoding says how words are read and how the names of wildcard words are matched.
-ArgVector split_arguments(char* text, char* entry0,
-                          TextEncoding encoding = TextEncoding::shift_jis);
+ArgVector split_arguments(char* text, char* entry0, TextEncoding encoding);
 
 // Lower-cases the ASCII letters of text in place, stepping over double-byte characters
 // (in Shift-JIS, a lead byte and the byte after it, when that is not NUL); returns text. The
 // program's path goes through it on hosts whose file names ignore case.
-char* lower_ascii(char* text, TextEncoding encoding = TextEncoding::shift_jis);
+char* lower_ascii(char* text, TextEncoding encoding);
 
 // The no-sort switch: set by split_arguments from XARGS before the first word; read when a
 // word's names are sorted.

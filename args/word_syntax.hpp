@@ -90,19 +90,15 @@ struct WordCopies {
 // Reads the word that starts at text (not a separator, not NUL) into both copies, terminated;
 // returns the position behind it: the separator or NUL that ends it. wildcard tells whether an
 // unquoted wildcard character made it a wildcard word.
-const char* read_word(const char* text, WordCopies& copies, bool& wildcard,
-                      TextEncoding encoding = TextEncoding::shift_jis);
+const char* read_word(const char* text, WordCopies& copies, bool& wildcard, TextEncoding encoding);
 
 // Bytes of the command tail for words, without a terminator.
-std::size_t command_tail_length(std::span<char* const> words,
-                                TextEncoding encoding = TextEncoding::shift_jis);
+std::size_t command_tail_length(std::span<char* const> words, TextEncoding encoding);
 
 // Writes the command tail for words to out, which has room for command_tail_length(words)
 // bytes; returns the position behind it. Writes no terminator.
-char* write_command_tail(std::span<char* const> words, char* out,
-                         TextEncoding encoding = TextEncoding::shift_jis);
+char* write_command_tail(std::span<char* const> words, char* out, TextEncoding encoding);
 
 // The first of words that the tail cannot carry whole (the limit above): in Shift-JIS, a word
 // that is not the last and ends in a lone lead byte. Null when every word passes.
-const char* word_that_cannot_pass(std::span<char* const> words,
-                                  TextEncoding encoding = TextEncoding::shift_jis);
+const char* word_that_cannot_pass(std::span<char* const> words, TextEncoding encoding);

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# The Windows package, colfit-VERSION-win64.zip: one folder holding colfit.exe, the README,
+# The Windows package, colfit-VERSION-win64.zip: one folder holding colfit.exe, the README and the Windows page,
 # the licence and the manual as text, in English and in Japanese. Included by the top-level
 # CMakeLists.txt when WIN32.
 find_program(COLFIT_GROFF groff)
@@ -21,7 +21,7 @@ if(COLFIT_GROFF)
     install(FILES ${manual_texts} DESTINATION .)
 endif()
 install(TARGETS colfit RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/windows.md DESTINATION .)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 endif()

@@ -80,8 +80,9 @@ std::FILE* open_operand(const char* word) {
 }
 
 // Converts one input onto standard output; name is the operand as given ("-" for stdin).
-// (On POSIX hosts the converter reads and writes the descriptors themselves, so the stream
-// buffers lent here stay unused there.)
+// (The Windows host reads and writes through the streams, so it uses the buffers lent here;
+// on POSIX hosts the converter reads and writes the descriptors themselves and they stay
+// unused there.)
 void convert_input(std::FILE* input, const char* name, const ConvertSettings& settings) {
     // Standard input that has reached its end once stays at its end: a later "-" adds
     // nothing, also where the host would read on (a terminal after its end-of-file key).

@@ -143,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pieces != expected) property_failed("the text decoded in pieces", expected, pieces);
 
     // The argument text, with no command-line words.
-    ByteBuffer argument = assemble_argument_text(config_path().c_str(), CommandTail{});
+    ByteBuffer argument =
+        assemble_argument_text(config_path().c_str(), CommandTail{}, TextEncoding::shift_jis);
     const std::string joined = text_of(argument);
     const std::string expected_joined = expected + " ";
     if (joined != expected_joined)

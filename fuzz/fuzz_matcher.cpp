@@ -48,7 +48,7 @@ __attribute__((noinline)) std::uintptr_t match_measured(const char* name, const 
                                                         int& result) {
     const auto top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     __sancov_lowest_stack = top;
-    result = match_wildcard(name, pattern);
+    result = match_wildcard(name, pattern, TextEncoding::shift_jis);
     return top - __sancov_lowest_stack;
 }
 
@@ -161,7 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     auto flipped = heap_copy(with_case_flipped(name));
-    const int flipped_result = match_wildcard(flipped.get(), pattern_copy.get());
+    const int flipped_result =
+        match_wildcard(flipped.get(), pattern_copy.get(), TextEncoding::shift_jis);
     if (flipped_result != result)
         property_failed("the name's letter case does not matter", std::to_string(result),
                         std::to_string(flipped_result));

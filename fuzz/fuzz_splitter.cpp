@@ -48,9 +48,9 @@ std::string tail_text(const std::vector<std::string>& words) {
     for (auto& copy : copies) pointers.push_back(copy.data());
     std::span<char* const> span(pointers);
 
-    const std::size_t length = command_tail_length(span);
+    const std::size_t length = command_tail_length(span, TextEncoding::shift_jis);
     std::vector<char> tail(length + 1, '\x01');  // one byte beyond, which must stay untouched
-    char* end = write_command_tail(span, tail.data());
+    char* end = write_command_tail(span, tail.data(), TextEncoding::shift_jis);
     require(end == tail.data() + length, "the tail has the length it was measured at");
     require(tail[length] == '\x01', "nothing is written behind the tail");
 

@@ -61,7 +61,7 @@ bool check_split(std::string_view text, std::string_view entry0) {
     ArgVector args;
     {
         InEmptyDirectory in_empty;
-        args = split_arguments(text_copy.data(), entry0_copy.data());
+        args = split_arguments(text_copy.data(), entry0_copy.data(), TextEncoding::shift_jis);
     }
 
     require(args.count >= 1, "the vector holds entry 0");
@@ -69,7 +69,7 @@ bool check_split(std::string_view text, std::string_view entry0) {
     if (entry0 != std::string_view(args.entries[0]))
         property_failed("entry 0 as given", entry0, args.entries[0]);
     std::vector<char> lowered = terminated_copy(entry0);
-    lower_ascii(lowered.data());
+    lower_ascii(lowered.data(), TextEncoding::shift_jis);
     if (model_lower_ascii(entry0) != lowered.data())
         property_failed("lower_ascii", model_lower_ascii(entry0), lowered.data());
     std::string expected_count = std::to_string(words.size() + 1);

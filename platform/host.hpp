@@ -52,21 +52,6 @@ bool file_names_ignore_case();
 // The terminal test on a descriptor.
 bool is_terminal(int fd);
 
-// Reads input up to the end of the line, size bytes or the end of the input, whichever comes
-// first; 0 at the end. Text typed at a console that the host reads as characters (Windows)
-// arrives in 932, whatever the console's code page.
-std::size_t read_line(std::FILE* input, unsigned char* block, std::size_t size);
-
-// The same from the stream itself, byte by byte: what read_line does everywhere else.
-inline std::size_t read_stream_line(std::FILE* input, unsigned char* block, std::size_t size) {
-    std::size_t count = 0;
-    for (int c; count < size && (c = std::getc(input)) != EOF;) {
-        block[count++] = static_cast<unsigned char>(c);
-        if (c == '\n') break;
-    }
-    return count;
-}
-
 // Writes converted text to standard output. On a host whose console does not show 932 text
 // as it stands, text bound for the console is shown as the characters it holds; anything
 // else receives the bytes. On POSIX hosts the bytes go to the descriptor at once, going on

@@ -200,10 +200,6 @@ bool is_terminal(int fd) {
     return isatty(fd) == 1;
 }
 
-std::size_t read_line(std::FILE* input, unsigned char* block, std::size_t size) {
-    return read_stream_line(input, block, size);
-}
-
 bool write_output(const unsigned char* bytes, std::size_t count) {
     while (count > 0) {
         const ssize_t written = write(STDOUT_FILENO, bytes, count);

@@ -340,20 +340,6 @@ void write_raw(int fd, std::string_view bytes) {
     }
 }
 
-std::size_t read_line(std::FILE* input, unsigned char* block, std::size_t size) {
-    if (input != stdin || console_input.handle == INVALID_HANDLE_VALUE)
-        return read_stream_line(input, block, size);
-    ConsoleInput& in = console_input;
-    while (in.taken == in.line.size())
-        if (!read_console()) return 0;
-    const std::string_view rest = std::string_view(in.line).substr(in.taken);
-    std::size_t count = std::min(rest.size(), size);
-    if (std::size_t end = rest.find('\n'); end < count) count = end + 1;
-    std::memcpy(block, rest.data(), count);
-    in.taken += count;
-    return count;
-}
-
 bool write_output(const unsigned char* bytes, std::size_t count) {
     if (console_output.handle == INVALID_HANDLE_VALUE)
         return std::fwrite(bytes, 1, count, stdout) == count;
@@ -378,6 +364,37 @@ bool write_output(const unsigned char* bytes, std::size_t count) {
     }
     return true;
 }
+
+namespace {
+
+// Reads input byte by byte from the stream up to the end of the line or size bytes.
+std::size_t read_stream_line(std::FILE* input, unsigned char* block, std::size_t size) {
+    std::size_t count = 0;
+    for (int c; count < size && (c = std::getc(input)) != EOF;) {
+        block[count++] = static_cast<unsigned char>(c);
+        if (c == '\n') break;
+    }
+    return count;
+}
+
+// Reads input up to the end of the line, size bytes or the end of the input, whichever comes
+// first; 0 at the end. Text typed at a console arrives in the run's encoding, whatever the
+// console's code page.
+std::size_t read_line(std::FILE* input, unsigned char* block, std::size_t size) {
+    if (input != stdin || console_input.handle == INVALID_HANDLE_VALUE)
+        return read_stream_line(input, block, size);
+    ConsoleInput& in = console_input;
+    while (in.taken == in.line.size())
+        if (!read_console()) return 0;
+    const std::string_view rest = std::string_view(in.line).substr(in.taken);
+    std::size_t count = std::min(rest.size(), size);
+    if (std::size_t end = rest.find('\n'); end < count) count = end + 1;
+    std::memcpy(block, rest.data(), count);
+    in.taken += count;
+    return count;
+}
+
+}  // namespace
 
 long read_input(std::FILE* input, unsigned char* buffer, std::size_t size, bool by_line) {
     // fread would wait for the whole block: a line at a time, as typed.

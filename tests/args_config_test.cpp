@@ -42,7 +42,7 @@ TEST(ConfigName, ExtensionOfTheLastComponentBecomesCfg) {
         {"a.b\x81\x5Crun", "a.cfg"},
     };
     for (const auto& [path, expected] : cases) {
-        char* name = config_file_name(path.c_str());
+        char* name = config_file_name(path.c_str(), TextEncoding::shift_jis);
         EXPECT_EQ(show_bytes(name), show_bytes(expected)) << show_bytes(path);
         std::free(name);
     }
@@ -182,7 +182,8 @@ TEST(ConfigFile, LargeFileIsReadWhole) {
 ByteBuffer assemble(const char* config_name, std::vector<std::string> words) {
     std::vector<char*> pointers;
     for (auto& word : words) pointers.push_back(word.data());
-    return assemble_argument_text(config_name, CommandTail{false, {}, pointers});
+    return assemble_argument_text(config_name, CommandTail{false, {}, pointers},
+                                  TextEncoding::shift_jis);
 }
 
 std::string assembled(const char* config_name, std::vector<std::string> words) {

@@ -132,7 +132,7 @@ TEST(WordReader, LiteralAndPatternCopy) {
     WordCopies copies;
     for (const auto& c : cases) {
         bool wildcard = true;
-        const char* end = read_word(c.text.c_str(), copies, wildcard);
+        const char* end = read_word(c.text.c_str(), copies, wildcard, TextEncoding::shift_jis);
         EXPECT_EQ(show_bytes(copies.word.c_str()), show_bytes(c.word)) << show_bytes(c.text);
         EXPECT_EQ(show_bytes(copies.pattern.c_str()), show_bytes(c.pattern)) << show_bytes(c.text);
         EXPECT_EQ(copies.word.length(), c.word.size()) << show_bytes(c.text);
@@ -152,7 +152,7 @@ TEST(WordReader, GrowsAcrossBufferBoundariesWithDoubleByteCharacters) {
             std::string pattern = word;
             pattern[at + 2] = '\x7F';
             bool wildcard = false;
-            read_word((word + " next").c_str(), copies, wildcard);
+            read_word((word + " next").c_str(), copies, wildcard, TextEncoding::shift_jis);
             ASSERT_EQ(std::string(copies.word.view()), word) << "at " << at;
             ASSERT_EQ(std::string(copies.pattern.view()), pattern) << "at " << at;
             ASSERT_EQ(copies.word.c_str()[copies.word.length()], '\0');
@@ -195,7 +195,7 @@ TEST_F(SplitTest, EntryZeroKeepsItsCase) {
     std::vector<char> entry0 = {'/', 'H', 'o', 'm', 'e', '/', 'P', 'r', 'o', 'j', 'e',
                                 'c', 't', 's', '/', 'C', 'o', 'l', 'F', 'i', 't', '\0'};
     char text[] = " A B";
-    ArgVector args = split_arguments(text, entry0.data());
+    ArgVector args = split_arguments(text, entry0.data(), TextEncoding::shift_jis);
     EXPECT_EQ(args.entries[0], entry0.data());
     EXPECT_STREQ(entry0.data(), "/Home/Projects/ColFit");
     SplitResult result = take_vector(args);
@@ -227,7 +227,7 @@ TEST(LowerAscii, FoldsAsciiLettersAndStepsOverDoubleByteCharacters) {
     for (const auto& [input, expected] : cases) {
         std::vector<char> text(input.begin(), input.end());
         text.push_back('\0');
-        EXPECT_EQ(lower_ascii(text.data()), text.data());
+        EXPECT_EQ(lower_ascii(text.data(), TextEncoding::shift_jis), text.data());
         EXPECT_EQ(show_bytes(text.data()), show_bytes(expected));
     }
 }

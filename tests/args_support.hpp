@@ -51,6 +51,7 @@ inline SplitResult split_text(const std::string& text, std::string entry0 = "pro
     buffer.push_back('\0');
     std::vector<char> entry(entry0.begin(), entry0.end());
     entry.push_back('\0');
-    SplitResult result = take_vector(split_arguments(buffer.data(), entry.data()));
+    SplitResult result =
+        take_vector(split_arguments(buffer.data(), entry.data(), TextEncoding::shift_jis));
     return result;
 }

@@ -17,8 +17,8 @@ namespace {
 std::string encode(Words words) {
     std::vector<char*> pointers;
     for (auto& word : words) pointers.push_back(word.data());
-    std::string tail(command_tail_length(pointers), '\0');
-    char* end = write_command_tail(pointers, tail.data());
+    std::string tail(command_tail_length(pointers, TextEncoding::shift_jis), '\0');
+    char* end = write_command_tail(pointers, tail.data(), TextEncoding::shift_jis);
     EXPECT_EQ(end, tail.data() + tail.size());
     return tail;
 }
@@ -180,7 +180,7 @@ TEST(CommandTail, RoundTripThroughTheWordReader) {
             while (is_word_separator(static_cast<unsigned char>(*p))) ++p;
             ASSERT_NE(*p, '\0') << "word " << i << " missing from " << show_bytes(text);
             bool wildcard = false;
-            p = read_word(p, copies, wildcard);
+            p = read_word(p, copies, wildcard, TextEncoding::shift_jis);
             Reading expected = expected_reading(words[i], i + 1 == words.size());
             ASSERT_EQ(show_bytes(std::string(copies.word.view())), show_bytes(expected.word))
                 << "word " << i << " of " << shown(words) << " in " << show_bytes(text);

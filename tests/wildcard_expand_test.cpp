@@ -52,7 +52,7 @@ Expansion expand(const std::string& word) {
     copy.shrink_to_fit();
     ArgVector args = make_arg_vector();
     Expansion expansion;
-    expansion.result = expand_wildcard(copy.data(), args);
+    expansion.result = expand_wildcard(copy.data(), args, TextEncoding::shift_jis);
     EXPECT_EQ(std::string(copy.data(), copy.size() - 1), pattern)
         << "pattern not restored: " << show_bytes(word);
     EXPECT_LT(args.count, args.capacity) << "no slot left for the null entry";
@@ -319,7 +319,7 @@ TEST(ExpandWildcard, UnreadableDirectoryYieldsNothing) {
         for (const char* word : {"LOCKED/*.C", "*/*.C", "LOCKED/B.C"}) {
             std::vector<char> pattern(word, word + std::strlen(word) + 1);
             ArgVector args = make_arg_vector();
-            const int result = expand_wildcard(pattern.data(), args);
+            const int result = expand_wildcard(pattern.data(), args, TextEncoding::shift_jis);
             report += std::to_string(result) + ":";
             for (std::size_t i = 0; i < args.count; ++i)
                 report += std::string(args.entries[i]) + ",";

@@ -34,7 +34,7 @@ int match(const std::string& name, const std::string& pattern) {
     std::vector<char> pattern_copy(pattern.begin(), pattern.end());
     pattern_copy.push_back('\0');
     pattern_copy.shrink_to_fit();
-    return match_wildcard(name_copy.data(), pattern_copy.data());
+    return match_wildcard(name_copy.data(), pattern_copy.data(), TextEncoding::shift_jis);
 }
 
 const MatchCase match_cases[] = {

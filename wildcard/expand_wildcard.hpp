@@ -9,5 +9,4 @@
 // in directory order. Gives 0, or -1 when a component is malformed (nothing appended then).
 // Writes into pattern while it works and restores it before it returns 0.
 // The encoding says how the pattern and the names are read.
-int expand_wildcard(char* pattern, ArgVector& args,
-                    TextEncoding encoding = TextEncoding::shift_jis);
+int expand_wildcard(char* pattern, ArgVector& args, TextEncoding encoding);

@@ -11,7 +11,7 @@
 // code is its value. In UTF-8 a well-formed sequence is one character whose code is its code
 // point, and any other byte one character whose code, utf8_byte_code + its value, lies above
 // every code point. `at` must not point at the terminator.
-unsigned read_char(const unsigned char*& at, TextEncoding encoding = TextEncoding::shift_jis);
+unsigned read_char(const unsigned char*& at, TextEncoding encoding);
 
 inline constexpr unsigned utf8_byte_code = 0x110000;
 
@@ -29,5 +29,4 @@ constexpr unsigned fold_ascii(unsigned code) {
 // made in the same call, so the recursion goes at most as deep as the smaller of the number
 // of "*" runs ahead of the pattern's last list and the number of name characters other than
 // "."; without a list it does not recurse at all.
-int match_wildcard(const char* name, const char* pattern,
-                   TextEncoding encoding = TextEncoding::shift_jis);
+int match_wildcard(const char* name, const char* pattern, TextEncoding encoding);
