@@ -37,10 +37,6 @@ bool is_plain(char c) {
     return c != '\n' && c != '\r' && c != '\0' && c != end_of_text;
 }
 
-}  // namespace
-
-namespace {
-
 using namespace std::string_view_literals;
 
 constexpr std::string_view utf8_mark = "\xEF\xBB\xBF"sv;
@@ -89,8 +85,7 @@ void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ByteBuf
         held = std::string_view(decoder.start, decoder.start_length);
         decoder.start_length = 0;
     }
-    // Room for the held bytes, and a CR held from the piece before, at most.
-    text.reserve(piece.size() + held.size() + 1);
+    text.reserve(piece.size() + held.size());
     char* const begin = text.data();
     char* out = begin + text.length();
     // Held bytes begin a mark: plain text, none of them a line end, NUL or 0x1A.
@@ -103,12 +98,9 @@ void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ByteBuf
     };
     for (std::size_t i = 0; i < piece.size(); ++i) {
         char c = piece[i];
-        if (decoder.pending_cr) {
-            // A CR ends its line whether an LF follows it or not; with one, the two are one
-            // newline.
-            decoder.pending_cr = false;
-            end_line();
-            if (c == '\n') continue;
+        if (decoder.after_cr) {
+            decoder.after_cr = false;
+            if (c == '\n') continue;  // CR LF: one line end
         }
         if (is_plain(c)) {
             std::size_t end = i + 1;
@@ -122,7 +114,9 @@ void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ByteBuf
             decoder.ended = true;
             break;
         } else if (c == '\r') {
-            decoder.pending_cr = true;
+            // A CR ends its line whether an LF follows it or not.
+            end_line();
+            decoder.after_cr = true;
         } else if (c == '\n') {
             end_line();
         } else {
@@ -138,9 +132,6 @@ void finish_config_bytes(ConfigDecoder& decoder, ByteBuffer& text) {
         decoder.start_length = 0;
         decoder.past_start = true;
     }
-    if (decoder.pending_cr && !decoder.dropping_line) text.push(' ');
-    decoder.pending_cr = false;
-    decoder.dropping_line = false;
 }
 
 void read_config_file(const char* name, ByteBuffer& text) {

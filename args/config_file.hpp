@@ -18,7 +18,7 @@ char* config_file_name(const char* path, TextEncoding encoding);
 
 // Where the reading of a file fed in pieces stands between two pieces.
 struct ConfigDecoder {
-    bool pending_cr = false;     // the last byte was a CR; the next byte decides what it is
+    bool after_cr = false;       // the last byte was a CR: an LF now is the same line end
     bool dropping_line = false;  // a NUL was met: the rest of its line, newline included, goes
     bool ended = false;          // a 0x1A was met, or the file is UTF-16: the text has ended
     bool utf16 = false;          // the file begins with a UTF-16 byte order mark
@@ -34,8 +34,8 @@ struct ConfigDecoder {
 // utf16 set.
 void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ByteBuffer& text);
 
-// Ends the decoding after the last piece: a CR that ended the file ends its line, and the
-// bytes of a file too short for a mark are its text.
+// Ends the decoding after the last piece: the bytes of a file too short for a mark are its
+// text.
 void finish_config_bytes(ConfigDecoder& decoder, ByteBuffer& text);
 
 // Appends the text of the file called name when it is a regular file. Anything else (missing,
