@@ -78,13 +78,12 @@ std::size_t judge_start(ConfigDecoder& decoder, std::string_view piece) {
 void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ByteBuffer& text) {
     if (decoder.ended) return;
     // The start of the file: a byte order mark, or bytes of the text held meanwhile.
-    std::string_view held;
     if (!decoder.past_start) {
         piece.remove_prefix(judge_start(decoder, piece));
         if (decoder.ended || !decoder.past_start) return;
-        held = std::string_view(decoder.start, decoder.start_length);
-        decoder.start_length = 0;
     }
+    const std::string_view held(decoder.start, decoder.start_length);
+    decoder.start_length = 0;
     text.reserve(piece.size() + held.size());
     char* const begin = text.data();
     char* out = begin + text.length();

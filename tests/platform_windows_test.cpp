@@ -249,7 +249,7 @@ std::vector<std::string> expand(const std::string& word) {
     std::string pattern = word;
     ArgVector args = make_arg_vector();
     std::vector<std::string> entries;
-    if (expand_wildcard(pattern.data(), args) == 0)
+    if (expand_wildcard(pattern.data(), args, TextEncoding::shift_jis) == 0)
         entries.assign(args.entries, args.entries + args.count);
     std::sort(entries.begin(), entries.end());
     drop_entries(args, 0);
