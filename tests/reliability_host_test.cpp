@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -261,6 +262,8 @@ TEST_F(HostFaults, DeletedProgramReadsItsConfiguration) {
 // program runs in a mount namespace of its own with an empty /proc.
 TEST(HostWithoutProc, ConfigurationIsFoundAsTheShellFoundTheProgram) {
     if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "unshare is not installed";
+    if (built_with_address_sanitizer())
+        GTEST_SKIP() << "the sanitizers' runtime reads /proc to start and to check for leaks";
     TempDir dir;
     dir.mkdir("bin");
     dir.mkdir("work");
@@ -437,6 +440,8 @@ class InjectedFault : public HostFaults, public ::testing::WithParamInterface<In
 TEST_P(InjectedFault, EndsAsItMust) {
     const Injection& c = GetParam();
     if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    if (std::string_view(c.call) == "readlink" && built_with_address_sanitizer())
+        GTEST_SKIP() << "the sanitizers' runtime reads the program's path before the program";
     dir.write("colfit.cfg", "-p\r\n");
     dir.write("in", sample_text(100 * 1024));
     dir.write("cut", std::string(65535, 'a') + "\xB6\xDE\n");
