@@ -115,7 +115,8 @@ TEST_F(ArgsEndToEnd, ByteOrderMarkAtTheStartIsSkipped) {
 TEST_F(ArgsEndToEnd, Utf16ConfigurationIsRefused) {
     using namespace std::string_literals;
     dir.write("a.txt", parens_input);
-    const std::string refused = "colfit: can't read `" + dir.file("colfit.cfg") + "' in UTF-16.\n";
+    const std::string refused =
+        "colfit: can't read `" + shown_path(dir.file("colfit.cfg")) + "' in UTF-16.\n";
     for (const char* encoding : {static_cast<const char*>(nullptr), "UTF-8"}) {
         for (const std::string& file : {"\xFF\xFE-\0"
                                         "1\0\r\0\n\0"s,
