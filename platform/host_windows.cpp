@@ -450,6 +450,17 @@ bool means_no_memory(DWORD error) {
     return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY;
 }
 
+// Whether a name that could not be opened with error names a special file: one that no open
+// reaches, or whose attributes say it is no plain file.
+bool names_special_file(DWORD error, const std::wstring& wide) {
+    constexpr DWORD no_such_device = 433;  // ERROR_NO_SUCH_DEVICE; mingw-w64's headers lack it
+    if (error == ERROR_CANT_ACCESS_FILE || error == no_such_device) return true;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes &
+            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) != 0;
+}
+
 }  // namespace
 
 FileReading read_regular_file(const char* name, bool (*take)(void* context, std::string_view piece),
@@ -464,6 +475,10 @@ FileReading read_regular_file(const char* name, bool (*take)(void* context, std:
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (means_not_there(error)) return FileReading::none;
+        // A special file may refuse to be opened at all: a socket (ERROR_CANT_ACCESS_FILE for
+        // the reparse point of an AF_UNIX socket, ERROR_NO_SUCH_DEVICE under Wine); being no
+        // regular file, it is none of the program's.
+        if (names_special_file(error, wide)) return FileReading::none;
         return means_no_memory(error) ? FileReading::no_memory : FileReading::failed;
     }
     if (GetFileType(file) != FILE_TYPE_DISK) {
