@@ -15,7 +15,6 @@
 
 #include "tests/support/process.hpp"
 #include "tests/support/temp_tree.hpp"
-
 #include "tests/support/terminal.hpp"
 
 namespace {
@@ -106,11 +105,11 @@ TEST(WaitingInput, OutputOfTheInputsBeforeReachesThePipeFirst) {
     const std::string a = dir.file("a.txt");
     for (const bool from_terminal : {false, true}) {
         SCOPED_TRACE(from_terminal ? "standard input a terminal" : "standard input a pipe");
-        Terminal tty;
+        PseudoTerminal tty;
+        if (from_terminal && !tty.missing.empty()) GTEST_SKIP() << tty.missing;
         int in[2], out[2];
         ASSERT_EQ(pipe(in), 0);
         ASSERT_EQ(pipe(out), 0);
-        if (from_terminal && tty.slave < 0) GTEST_SKIP() << "no pseudo-terminal to be had";
         const int input = from_terminal ? tty.slave : in[0];
         const pid_t pid = start_with({a.c_str(), "-"}, input, out[1], {in[1], out[0]});
         close(in[0]);
