@@ -2,7 +2,6 @@
 #include "convert/simd_path.hpp"
 
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -19,13 +18,18 @@ SimdPath detected_simd_path() {
     static const SimdPath path = [] {
         // Only for tests and benchmarks: a narrower path than the processor's.
         const char* wanted = std::getenv("COLFIT_SIMD");
-        if (wanted == nullptr) return processor_best();
-        for (SimdPath path : {SimdPath::scalar, SimdPath::sse2, SimdPath::avx2, SimdPath::avx512}) {
-            if (std::strcmp(wanted, simd_path_name(path)) == 0) return usable_simd_path(path);
-        }
-        return processor_best();
+        const std::optional<SimdPath> named =
+            wanted != nullptr ? simd_path_named(wanted) : std::nullopt;
+        return named ? usable_simd_path(*named) : processor_best();
     }();
     return path;
+}
+
+std::optional<SimdPath> simd_path_named(std::string_view name) {
+    for (SimdPath path : {SimdPath::scalar, SimdPath::sse2, SimdPath::avx2, SimdPath::avx512}) {
+        if (name == simd_path_name(path)) return path;
+    }
+    return std::nullopt;
 }
 
 SimdPath usable_simd_path(SimdPath wanted) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 // Each path includes what the paths before it in the same family use; scalar is the narrowest.
 enum class SimdPath : std::uint8_t {
@@ -26,6 +28,9 @@ SimdPath detected_simd_path();
 
 // The narrower of wanted and the widest path the processor runs.
 SimdPath usable_simd_path(SimdPath wanted);
+
+// The path whose simd_path_name is name; none for any other text.
+std::optional<SimdPath> simd_path_named(std::string_view name);
 
 // "scalar", "sse2", "avx2" or "avx512".
 const char* simd_path_name(SimdPath path);
