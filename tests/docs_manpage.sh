@@ -92,6 +92,7 @@ has "name: can't read \`file'." diagnostics
 has "name: can't write \`standard output'." diagnostics
 has "name: can't convert \`file' into itself." diagnostics
 has "colfit: can't read \`cfg'." diagnostics
+has "colfit: can't read \`cfg' in UTF-16." diagnostics
 has "colfit: can't list \`directory'." diagnostics
 has "name: memory exhausted." diagnostics
 has "name: illegal option -- c" diagnostics

@@ -270,6 +270,60 @@ TEST_F(HostFaults, DeletedProgramReadsItsConfiguration) {
     EXPECT_EQ(result.status, 0);
 }
 
+// Without /proc the program cannot read its own path: it is found as the shell found it, and
+// a configuration file in the working folder is never taken for the program's own. The
+// program runs in a mount namespace of its own with an empty /proc.
+TEST(HostWithoutProc, ConfigurationIsFoundAsTheShellFoundTheProgram) {
+    if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "unshare is not installed";
+    if (built_with_address_sanitizer())
+        GTEST_SKIP() << "the sanitizers' runtime reads /proc to start and to check for leaks";
+    TempDir dir;
+    dir.mkdir("bin");
+    dir.mkdir("work");
+    const std::string program = dir.file("bin/colfit");
+    copy_program(program);
+    dir.write("bin/colfit.cfg", "from-program-folder\r\n");
+    dir.write("work/colfit.cfg", "from-working-folder\r\n");
+    for (const char* name : {"from-program-folder", "from-working-folder", "word"})
+        dir.write(std::string("work/") + name, std::string(name) + "\n");
+    struct Case {
+        const char* argv0;
+        std::string search_path;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"colfit", "/nonexistent:" + dir.file("bin"), "from-program-folder\nword\n"},
+        {"../bin/colfit", "/nonexistent", "from-program-folder\nword\n"},
+        {"colfit", "/nonexistent", "word\n"},    // not found: no configuration file at all
+        {"colfit", "/nonexistent:.", "word\n"},  // only the folder that PATH names counts
+    };
+    for (const Case& c : cases) {
+        // Exit status 99: this machine cannot give the program a /proc of its own.
+        RunSetup run;
+        run.program = "/usr/bin/unshare";
+        run.argv = {"unshare",
+                    geteuid() == 0 ? "-m" : "-rm",
+                    "--",
+                    "/bin/bash",
+                    "-c",
+                    "/bin/mount -t tmpfs none /proc 2>/dev/null && [ ! -e /proc/self/exe ] || "
+                    "exit 99; cd \"$1\" && PATH=$2 exec -a \"$3\" \"$4\" word",
+                    "bash",
+                    dir.file("work"),
+                    c.search_path,
+                    c.argv0,
+                    program};
+        run.close_stdin = true;
+        RunResult result = run_program(run);
+        if (result.status == 99 ||
+            (result.status == 1 && result.out.empty() && result.err.starts_with("unshare: ")))
+            GTEST_SKIP() << "no mount namespace with a /proc of its own: " << result.err;
+        EXPECT_EQ(result.out, c.out) << c.argv0 << " along " << c.search_path;
+        EXPECT_EQ(result.err, "") << c.argv0 << " along " << c.search_path;
+        EXPECT_EQ(result.status, 0) << c.argv0 << " along " << c.search_path;
+    }
+}
+
 // Single system calls made to fail (strace's fault injection); the whole sweep is
 // tests/fault_sweep.py. -P limits the failure to the calls on one path, named as the program
 // names it (relative names from the working folder) or by a descriptor open on it. The
@@ -303,6 +357,24 @@ const Injection injections[] = {
     {"CloseOfOutputInterrupted", {"in"}, "close", "EINTR", "out", "1", true, "", ""},
     {"WalkOpenInterrupted", {"d/*"}, "openat", "EINTR", "d/", "1", true, "", ""},
     {"WalkListingInterrupted", {"d/*"}, "getdents64", "EINTR", "d", "1", true, "", ""},
+    // Examining a file or a directory is made again after an interruption, like every call
+    // but close: the configuration file, an input, the output, a directory to list and an
+    // entry found in it.
+    {"ConfigurationExaminedInterrupted",
+     {"in"},
+     "newfstatat",
+     "EINTR",
+     "colfit.cfg",
+     "1",
+     true,
+     "",
+     ""},
+    {"InputExaminedInterrupted", {"in"}, "newfstatat", "EINTR", "in", "1", true, "", ""},
+    {"OutputExaminedInterrupted", {"in"}, "newfstatat", "EINTR", "out", "1", true, "", ""},
+    {"WalkOpenExaminedInterrupted", {"d/*"}, "newfstatat", "EINTR", "d", "1", true, "", ""},
+    {"WalkDirectoryExaminedInterrupted", {"d/*"}, "newfstatat", "EINTR", "d", "2", true, "", ""},
+    {"WalkEntryExaminedInterrupted", {"d/*"}, "newfstatat", "EINTR", "d", "3", true, "", ""},
+    {"PathReadInterrupted", {"in"}, "readlink", "EINTR", "", "1", true, "", ""},
     // A configuration file that is there but cannot be read is no missing one.
     {"ConfigurationOpenFails",
      {"in"},
@@ -425,6 +497,8 @@ class InjectedFault : public HostFaults, public ::testing::WithParamInterface<In
 TEST_P(InjectedFault, EndsAsItMust) {
     const Injection& c = GetParam();
     if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    if (std::string_view(c.call) == "readlink" && built_with_address_sanitizer())
+        GTEST_SKIP() << "the sanitizers' runtime reads the program's path before the program";
     dir.write("colfit.cfg", "-p\r\n");
     dir.write("in", sample_text(100 * 1024));
     dir.write("cut", std::string(65535, 'a') + "\xB6\xDE\n");

@@ -103,14 +103,20 @@ const std::string& file_executed(const RunSetup& setup) {
 
 }  // namespace
 
+std::string shown_path(const std::string& path) {
+    if (program_launcher.empty() || !launcher_argv0_option.empty()) return path;
+    // Wine shows the Linux root as drive Z:.
+    std::string shown = "Z:" + path;
+    for (char& c : shown)
+        if (c == '/') c = '\\';
+    return shown;
+}
+
 std::string shown_entry0(const std::string& argv0) {
     if (program_launcher.empty() || !launcher_argv0_option.empty()) return argv0;
-    // Wine shows the Linux root as drive Z:.
-    std::string entry = "z:" + argv0;
-    for (char& c : entry) {
-        if (c == '/') c = '\\';
+    std::string entry = shown_path(argv0);
+    for (char& c : entry)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
     return entry;
 }
 

@@ -35,6 +35,10 @@ inline const std::string launcher_argv0_option = COLFIT_LAUNCHER_ARGV0;
 // lower-cased.
 std::string shown_entry0(const std::string& argv0);
 
+// An absolute path as the program under test names it: the path itself, or, under the
+// launcher, its Windows form (drive Z:, backslashes), letter case kept.
+std::string shown_path(const std::string& path);
+
 struct RunSetup {
     std::string program = COLFIT_BINARY;  // the program; executed itself without a launcher
     std::vector<std::string> argv;        // argv[0] first; empty runs it with no argv at all
