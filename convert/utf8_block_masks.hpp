@@ -124,6 +124,23 @@ inline Utf8Plan plan_utf8_block(const Utf8BlockChars& c, Utf8BlockCarry& carry,
     return plan;
 }
 
+// The carry before a call's first block.
+inline Utf8BlockCarry utf8_start_carry(bool blank_pending) {
+    return {0, 0, 0, 0, 0, blank_pending ? 1u : 0u, 0};
+}
+
+// Records a block's plan in block, field by field: a copy of the whole would load what was just
+// stored in pieces, which the processor cannot forward (10% of the samples with AVX-512). Gives
+// whether the call may end after the block.
+inline bool record_utf8_block(const Utf8Plan& plan, Utf8StagedBlock& block) {
+    block.emit = plan.staged.emit;
+    block.run_ends = plan.staged.run_ends;
+    block.line_ends = plan.staged.line_ends;
+    block.more = plan.staged.more;
+    block.less = plan.staged.less;
+    return plan.may_end;
+}
+
 // Ends a call of whole blocks at in, where the carry says what the next block's first bytes
 // are: the character that the last block began is finished here, so the cursor stands at a
 // character. candidates holds what the next block's bytes 0 and 1 write as a rule's second or

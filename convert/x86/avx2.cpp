@@ -830,14 +830,8 @@ COLFIT_AVX2 BlockResult convert_utf8(const Utf8BlockTables& tables, BlockCursor 
             const Utf8Plan plan =
                 convert_utf8_block<align, punct_align>(tables, in, carry, settings, s);
             pack_block(s.written, plan.staged.emit, staged);
-            Utf8StagedBlock& block = blocks[count++];
-            block.emit = plan.staged.emit;
-            block.run_ends = plan.staged.run_ends;
-            block.line_ends = plan.staged.line_ends;
-            block.more = plan.staged.more;
-            block.less = plan.staged.less;
+            may_end = record_utf8_block(plan, blocks[count++]);
             in += 64;
-            may_end = plan.may_end;
             if (may_end) break;
         }
         return BlockGroup<Utf8BlockCarry>{in, carry, count, may_end};
@@ -848,9 +842,9 @@ COLFIT_AVX2 BlockResult convert_utf8(const Utf8BlockTables& tables, BlockCursor 
                                              s.third[65]};
         return finish_utf8_blocks(in, out, gap, carry, candidates);
     };
-    const Utf8BlockCarry carry{0, 0, 0, 0, 0, cursor.blank_pending ? 1u : 0u, 0};
     return convert_block_groups<X86Bits, Utf8StagedBlock>(
-        cursor, carry, out_limit, settings, fill, finish, StagedCopy{}, BlankFill{bytes(' ')});
+        cursor, utf8_start_carry(cursor.blank_pending), out_limit, settings, fill, finish,
+        StagedCopy{}, BlankFill{bytes(' ')});
 }
 
 }  // namespace

@@ -445,16 +445,8 @@ COLFIT_AVX512 BlockResult convert_utf8(const Utf8BlockTables& tables, BlockCurso
             written = _mm512_mask_mov_epi8(written, plan.third, third);
             _mm512_storeu_si512(staged, _mm512_maskz_compress_epi8(plan.staged.emit, written));
             staged += __builtin_popcountll(plan.staged.emit);
-            // Field by field: a copy of the whole would load what was just stored in pieces,
-            // which the processor cannot forward.
-            Utf8StagedBlock& block = blocks[count++];
-            block.emit = plan.staged.emit;
-            block.run_ends = plan.staged.run_ends;
-            block.line_ends = plan.staged.line_ends;
-            block.more = plan.staged.more;
-            block.less = plan.staged.less;
+            may_end = record_utf8_block(plan, blocks[count++]);
             in += 64;
-            may_end = plan.may_end;
             if (may_end) break;
         }
         return BlockGroup<Utf8BlockCarry>{in, carry, count, may_end};
@@ -467,9 +459,9 @@ COLFIT_AVX512 BlockResult convert_utf8(const Utf8BlockTables& tables, BlockCurso
         const unsigned char candidates[2] = {carry.second != 0 ? second[63] : third[62], third[63]};
         return finish_utf8_blocks(in, out, gap, carry, candidates);
     };
-    const Utf8BlockCarry carry{0, 0, 0, 0, 0, cursor.blank_pending ? 1u : 0u, 0};
     return convert_block_groups<X86Bits, Utf8StagedBlock>(
-        cursor, carry, out_limit, settings, fill, finish, StagedCopy{}, BlankFill{t.blanks});
+        cursor, utf8_start_carry(cursor.blank_pending), out_limit, settings, fill, finish,
+        StagedCopy{}, BlankFill{t.blanks});
 }
 
 }  // namespace
