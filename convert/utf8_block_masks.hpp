@@ -27,20 +27,22 @@ struct Utf8BlockCarry {
 };
 
 // The characters of a block as its bytes and rule tables show them, each mask over the bytes
-// that begin the characters.
+// that begin the characters but the last two.
 struct Utf8BlockChars {
-    std::uint64_t rule_leads;      // a rule's source: a well-formed sequence with a replacement
-    std::uint64_t more;            // a rule with a column more
-    std::uint64_t less;            // a rule with a column less
-    std::uint64_t less_next;       // a rule with another column less
-    std::uint64_t marked;          // a kana followed by a mark it takes
-    std::uint64_t blank;           // 0x20
-    std::uint64_t blank_like;      // a rule whose replacement is two blanks
-    std::uint64_t stop;            // a character that writes the ideographic full stop or comma
-    std::uint64_t line_end;        // LF
-    std::uint64_t cr_lf;           // CR followed by LF
-    std::uint64_t written_second;  // the byte after it has a second byte to write, if a rule's
-    std::uint64_t written_third;   // the byte two after it has a third byte to write, if a rule's
+    std::uint64_t rule_leads;  // a rule's source: a well-formed sequence with a replacement
+    std::uint64_t more;        // a rule with a column more
+    std::uint64_t less;        // a rule with a column less
+    std::uint64_t less_next;   // a rule with another column less
+    std::uint64_t marked;      // a kana followed by a mark it takes
+    std::uint64_t blank;       // 0x20
+    std::uint64_t blank_like;  // a rule whose replacement is two blanks
+    std::uint64_t stop;        // a character that writes the ideographic full stop or comma
+    std::uint64_t line_end;    // LF
+    std::uint64_t cr_lf;       // CR followed by LF
+    // Bytes one and two after a rule's first byte (the block before's too) whose candidate, the
+    // rule's second or third byte, is there: not every replacement has three bytes.
+    std::uint64_t written_second;
+    std::uint64_t written_third;
 };
 
 // What a block writes, where its events are, and how its columns move: a mask of the bytes

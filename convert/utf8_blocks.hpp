@@ -49,8 +49,8 @@ struct Utf8BlockTables {
 
 // Derives the block converter's tables from the UTF-8 lookup. They are usable when the rules
 // fit: every source of three bytes and in at most utf8_block_rows rows, the kana's in the first
-// two; no replacement longer than its source, none with a column more or two fewer than it,
-// a blank-like one just two blanks for a source of two columns; the kana's forms as wide as the
+// two; no replacement longer than its source, nor more than a column wider or two narrower, a
+// blank-like one just two blanks for a source of two columns; the kana's forms as wide as the
 // replacement and with its first byte, no kana blank-like or writing a stop, no mark a kana.
 // When they do not, only the stream algorithm runs.
 void build_utf8_block_tables(Utf8BlockTables& tables, const Utf8Table& table);
