@@ -27,7 +27,7 @@ struct Utf8BlockCarry {
 };
 
 // The characters of a block as its bytes and rule tables show them, each mask over the bytes
-// that begin the characters but the last two.
+// that begin the characters (the last two masks excepted).
 struct Utf8BlockChars {
     std::uint64_t rule_leads;  // a rule's source: a well-formed sequence with a replacement
     std::uint64_t more;        // a rule with a column more
