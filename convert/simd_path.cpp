@@ -12,6 +12,10 @@ SimdPath processor_best() {
     return best;
 }
 
+bool same_family(SimdPath a, SimdPath b) {
+    return (a == SimdPath::neon) == (b == SimdPath::neon);
+}
+
 }  // namespace
 
 SimdPath detected_simd_path() {
@@ -21,6 +25,7 @@ SimdPath detected_simd_path() {
         if (wanted == nullptr) return processor_best();
         if (std::strcmp(wanted, "scalar") == 0) return SimdPath::scalar;
         if (std::strcmp(wanted, "avx2") == 0) return usable_simd_path(SimdPath::avx2);
+        if (std::strcmp(wanted, "neon") == 0) return usable_simd_path(SimdPath::neon);
         return processor_best();
     }();
     return path;
@@ -28,6 +33,8 @@ SimdPath detected_simd_path() {
 
 SimdPath usable_simd_path(SimdPath wanted) {
     const SimdPath best = processor_best();
+    if (wanted == SimdPath::scalar || best == SimdPath::scalar) return SimdPath::scalar;
+    if (!same_family(wanted, best)) return best;
     return wanted < best ? wanted : best;
 }
 
@@ -39,6 +46,8 @@ const char* simd_path_name(SimdPath path) {
             return "avx2";
         case SimdPath::avx512:
             return "avx512";
+        case SimdPath::neon:
+            return "neon";
     }
     return "scalar";
 }

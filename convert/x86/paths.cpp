@@ -23,6 +23,7 @@ const PathParts& path_parts(SimdPath path) {
     static constexpr PathParts avx512{shift_jis_scan_avx2, shift_jis_blocks_avx512, utf8_scan_avx2};
     switch (path) {
         case SimdPath::scalar:
+        case SimdPath::neon:  // never usable here
             break;
         case SimdPath::avx2:
             return avx2;
