@@ -22,7 +22,6 @@ constexpr unsigned byte_bits = 4;
 constexpr unsigned block = 16;
 constexpr std::uint64_t low_bits = 0x1111111111111111ULL;    // the lowest bit of each byte
 constexpr std::uint64_t even_bytes = 0x0F0F0F0F0F0F0F0FULL;  // bytes 0, 2, ..., 14
-constexpr std::uint64_t last_byte = 0xFULL << 60;
 
 inline std::uint64_t mask_of(uint8x16_t bytes) {
     return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(bytes), 4)), 0);
@@ -64,19 +63,6 @@ inline std::uint64_t leads_beginning_characters(std::uint64_t lead) {
     std::uint64_t runs_from_even = ((lead + even_starts) ^ lead) & lead;
     std::uint64_t runs_from_odd = lead & ~runs_from_even;
     return (runs_from_even & even_bytes) | (runs_from_odd & ~even_bytes);
-}
-
-// The first blank of the first run of blanks that a plain copy must not take because it
-// reaches a line end, a CR or a blank-like character (the converter decides those); block when
-// there is none. A run that goes on past the block is judged with the next block.
-inline unsigned first_unsafe_run(std::uint64_t blanks, std::uint64_t stops, unsigned char after,
-                                 unsigned char blank_like_lead) {
-    const bool after_stops = after == '\n' || after == '\r' || after == blank_like_lead;
-    const std::uint64_t next_blank = (blanks >> byte_bits) | (after == ' ' ? last_byte : 0);
-    const std::uint64_t next_stop = (stops >> byte_bits) | (after_stops ? last_byte : 0);
-    const std::uint64_t unsafe = blanks & ~next_blank & next_stop;
-    if (unsafe == 0) return block;
-    return run_start(blanks, first_byte(unsafe));
 }
 
 struct ScanConstants {
@@ -139,11 +125,15 @@ ScanStop scan_blocks(const PlainScan& scan, const unsigned char* in, const unsig
         if (columns_agree && align) {
             const std::uint64_t blanks = mask_of(is_blank) & starts;
             if (blanks != 0) {
-                const uint8x16_t run_stop = vorrq_u8(vorrq_u8(line_end, vceqq_u8(bytes, cr)),
-                                                     vceqq_u8(bytes, k.blank_like_lead));
-                const unsigned first =
-                    first_unsafe_run(blanks, mask_of(run_stop), in[block], scan.blank_like_lead);
-                if (first < block) stop |= 0xFULL << (byte_bits * first);
+                // The first run of blanks that a plain copy must not take because it reaches a
+                // line end, a CR or a blank-like character (the converter decides those). A
+                // blank before one ends its run, and next holds the byte behind the block too.
+                const uint8x16_t behind_stops =
+                    vorrq_u8(vorrq_u8(vceqq_u8(next, lf), vceqq_u8(next, cr)),
+                             vceqq_u8(next, k.blank_like_lead));
+                const std::uint64_t unsafe = mask_of(vandq_u8(is_blank, behind_stops)) & blanks;
+                if (unsafe != 0)
+                    stop |= 0xFULL << (byte_bits * run_start(blanks, first_byte(unsafe)));
                 // A run of blanks that goes on past the block is left to the next block, or to
                 // the converter when it fills this one.
                 if ((blanks >> 63) != 0 && in[block] == ' ') {
