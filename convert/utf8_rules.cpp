@@ -2,6 +2,7 @@
 #include "convert/utf8_rules.hpp"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "base/bytes.hpp"
 #include "base/fatal.hpp"
@@ -33,7 +34,7 @@ Utf8Text decode_text(const RuleText& text, const char* source_text) {
     return decoded;
 }
 
-// The sources the UTF-8 block scan stops at; the only blank-like one is the full-width space.
+// The sources the UTF-8 plain scan stops at; the only blank-like one is the full-width space.
 bool scan_stops_at(const Utf8Rule& rule) {
     char32_t c = rule.source;
     bool quote = c == 0x2018 || c == 0x2019 || c == 0x201C || c == 0x201D;
@@ -92,4 +93,62 @@ void build_utf8_rules(Utf8Rules& rules, const RuleSet& set) {
         std::uint8_t& code = rules.codes[row_of_block][c.code & 0xFF];
         if (code == 0) code = static_cast<std::uint8_t>(i + 1);
     }
+}
+
+namespace {
+
+OutputText text_of(const Utf8Text& text) {
+    return text.present ? output_text(text.bytes, text.length, text.width) : OutputText{};
+}
+
+}  // namespace
+
+void build_utf8_table(Utf8Table& table, const Utf8Rules& rules) {
+    StreamTable& stream = table.stream;
+    std::memset(&table, 0, sizeof table);
+    CharKind by_byte[256];
+    for (int b = 0; b < 256; ++b) by_byte[b] = b < 0x80 ? CharKind::plain : CharKind::lead;
+
+    // The rules' actions, and the rows of the blocks that hold their sources.
+    int rows_used = 1;
+    const auto row_of = [&](char32_t c) -> std::uint8_t* {
+        std::uint8_t& row = table.block_row[c >> 8];
+        if (row == 0) row = static_cast<std::uint8_t>(rows_used++);
+        return table.action_codes[row];
+    };
+    for (std::uint8_t code = 1; code <= rule_count; ++code) {
+        const Utf8Rule& from = rules.rules[code];
+        if (!from.replacement.present) continue;
+        RuleAction& rule = stream.rules[code];
+        rule.replacement = text_of(from.replacement);
+        rule.voiced = text_of(from.voiced);
+        rule.semi_voiced = text_of(from.semi_voiced);
+        rule.source_width = from.source_width;
+        rule.blank_like = from.blank_like;
+        rule.stop_or_comma = from.stop_or_comma;
+        table.actions[code] = action_of(rule, code);
+        // The first row for a source wins, as in the rules' own lookup.
+        if (find_utf8_rule(rules, from.source) != &from) continue;
+        if (from.source < 0x80) {
+            stream.single_actions[from.source] = table.actions[code];
+            by_byte[from.source] = CharKind::single;
+        } else {
+            row_of(from.source)[from.source & 0xFF] = code;
+        }
+    }
+
+    // The ideographic full stop and comma start a run under opt_punct_align when copied.
+    table.actions[utf8_stop_action].kind = ActionKind::copy_stop;
+    for (char32_t c : {ideographic_comma, ideographic_full_stop}) {
+        std::uint8_t& code = row_of(c)[c & 0xFF];
+        if (code == 0) code = utf8_stop_action;
+    }
+
+    fill_kinds(stream, by_byte);
+    const Utf8Rule* voiced = find_utf8_rule(rules, halfwidth_voiced_mark);
+    const Utf8Rule* semi_voiced = find_utf8_rule(rules, halfwidth_semi_voiced_mark);
+    stream.voiced_code =
+        mark_code(voiced != nullptr ? static_cast<std::uint8_t>(voiced - rules.rules) : 0);
+    stream.semi_voiced_code = mark_code(
+        semi_voiced != nullptr ? static_cast<std::uint8_t>(semi_voiced - rules.rules) : 0);
 }

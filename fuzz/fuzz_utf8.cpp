@@ -6,7 +6,7 @@
 //           bit 3     1: the text is read as code page 932 (the codes it does not decode are
 //                     left out) and both modes are compared; 0: the text is taken as it is,
 //                     as UTF-8 mode's input, and compared with the plain UTF-8 reference
-//           bit 4     the block scan is switched off
+//           bit 4     the plain scan is switched off
 //           bits 5-7  the size of the output block (1 byte to 64 KB)
 //   byte 1, bits 0-2  how many chunk sizes follow (0 stands for 256), as in fuzz_converter
 //           bit 3     the output is handed over after every chunk
@@ -25,7 +25,6 @@
 #include "base/bytes.hpp"
 #include "convert/converter.hpp"
 #include "convert/unicode_tables.hpp"
-#include "convert/utf8_converter.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "tests/models/reference_utf8_converter.hpp"
 
@@ -116,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::vector<unsigned char> block(output_blocks[choices >> 5] + converter_output_slack);
-    Utf8Converter converter;
+    Converter converter;
     std::string output = run_chunked(
         text, chunk_sizes, (chunking & 8) != 0,
         [&](std::string& out) {
