@@ -5,6 +5,9 @@
 //
 // An encoding is a type E with:
 //   E::Tables, E::tables(conversion tables), E::stream(tables)  its tables and their StreamTable
+//   E::lead_before_switch  whether a lead byte is tested for before the other kinds (where it
+//                   begins most characters of dense text, a branch that is mostly taken costs
+//                   less than a jump through the table of kinds)
 //   E::margin       bytes at hand from a character's start with which read and mark_at never
 //                   need bytes beyond them, nor copying a character of four bytes
 //   E::mark_length, E::mark_width  bytes and columns of the half-width voiced and semi-voiced marks
@@ -101,6 +104,8 @@ template <typename E, bool near_end>
                                              std::ptrdiff_t length) {
     if constexpr (!near_end && E::margin >= 4) {
         std::memcpy(out, p, 4);  // four bytes at once; the output has room for them
+    } else if (length == 2) {
+        std::memcpy(out, p, 2);
     } else {
         out[0] = p[0];
         for (std::ptrdiff_t i = 1; i < length; ++i) out[i] = p[i];
@@ -184,6 +189,13 @@ template <typename E, bool near_end>
 [[gnu::always_inline]] inline Next convert_char(const Setting<E>& s, Cursor& cur) {
     const unsigned char* const p = cur.p;
     const unsigned char b = *p;
+    if constexpr (E::lead_before_switch) {
+        if (s.kinds[b] == CharKind::lead) {
+            const CharRead c = E::template read<near_end>(s.tables, b, p, s.end, s.final);
+            if (near_end && c.length == 0) return Next::hold;
+            return act<E, near_end>(s, cur, *c.action, c.length);
+        }
+    }
     switch (s.kinds[b]) {
         case CharKind::plain:
             *cur.out++ = b;
