@@ -112,8 +112,9 @@ template <typename E, bool near_end>
     }
 }
 
-// The rarer actions: a full stop or comma that may start a run, a blank-like character, a text
-// too long for the compact form. Kept out of line; the cursor comes and goes by value.
+// The rarer actions: a blank-like character, a text that is or may start with the full stop or
+// comma, a text too long for the compact form. Kept out of line; the cursor comes and goes by
+// value.
 struct Stepped {
     Cursor cur;
     Next next;
@@ -122,13 +123,7 @@ struct Stepped {
 template <typename E>
 [[gnu::noinline]] Stepped act_rarely(const Setting<E>& s, Cursor cur, const CharAction& action,
                                      std::ptrdiff_t length) {
-    const unsigned char* const p = cur.p;
-    cur.p = p + length;
-    if (action.kind == ActionKind::copy_stop) {
-        copy_char<E, true>(cur.out, p, length);
-        cur.out += length;
-        return {cur, s.punct ? Next::run : Next::character};
-    }
+    cur.p += length;
     const RuleAction& rule = E::stream(s.tables).rules[action.code];
     cur.gap += rule.source_width;
     if (action.kind == ActionKind::blank_like && s.align) return {cur, Next::run};
@@ -177,6 +172,12 @@ template <typename E, bool near_end>
         cur.out = write_text(s.converter.output, cur.out, *form);
         cur.p = p + taken;
         return Next::character;
+    }
+    if (action.kind == ActionKind::copy_stop) {
+        copy_char<E, near_end>(cur.out, p, length);
+        cur.out += length;
+        cur.p = p + length;
+        return s.punct ? Next::run : Next::character;
     }
     Stepped stepped = act_rarely(s, cur, action, length);
     cur = stepped.cur;
@@ -313,7 +314,7 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
             pending = false;
         }
         if (cur.out > hand_at) cur.out = hand_over(c.output, cur.out, false);
-        const std::ptrdiff_t left = end - cur.p;
+        std::ptrdiff_t left = end - cur.p;
 
         // Plain text goes by blocks through the plain scan.
         if (scan && cur.p >= scan_from && left >= E::scan_window) {
@@ -331,7 +332,10 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
                 scan_from = cur.p + stretch;
                 stretch = std::min(2 * stretch, max_stretch);
             }
-            continue;
+            // Without a block converter to try, the characters that stopped the scan follow
+            // at once while the output has room.
+            if (E::has_block_converter || cur.out > hand_at) continue;
+            left = end - cur.p;
         }
 
         // Dense text, where the plain scan stopped soon, goes by blocks through the block

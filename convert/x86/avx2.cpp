@@ -202,9 +202,12 @@ bool holds_run(const unsigned char* p) {
 // stop or comma while re-spacing behind them, and, while aligning, a blank. While the columns
 // agree, a line end is plain too, and so is a run of blanks followed on its line by anything
 // but a full-width space: it comes out as it went in. Requires Utf8Rules::scan_fits and AVX2.
-[[gnu::target("avx2")]] ScanStop scan_utf8(const unsigned char* in, const unsigned char* in_end,
-                                           unsigned char* out, const unsigned char* out_limit,
-                                           const ScanOptions& options) {
+}  // namespace
+
+[[gnu::target("avx2")]] ScanStop utf8_scan_avx2(const Utf8Rules&, const unsigned char* in,
+                                                const unsigned char* in_end, unsigned char* out,
+                                                const unsigned char* out_limit,
+                                                const ScanOptions& options) {
     const bool agree = options.columns_agree;
     const __m256i blank = _mm256_set1_epi8(' ');
     const __m256i lf = _mm256_set1_epi8('\n');
@@ -283,6 +286,8 @@ bool holds_run(const unsigned char* p) {
     }
     return {p, out};
 }
+
+namespace {
 
 // --- The block converter of Shift-JIS text --------------------------------------------------
 // A block of 64 bytes in two registers, the rules looked up 16 entries at a time (a tree of
@@ -728,12 +733,6 @@ COLFIT_AVX2_SCAN ScanStop shift_jis_scan_avx2(const PlainScan& scan, const unsig
     if (options.columns_agree)
         return scan_blocks<true>(scan, in, in_end, out, out_limit, options.align, options.punct);
     return scan_blocks<false>(scan, in, in_end, out, out_limit, options.align, options.punct);
-}
-
-ScanStop utf8_scan_avx2(const Utf8Rules&, const unsigned char* in, const unsigned char* in_end,
-                        unsigned char* out, const unsigned char* out_limit,
-                        const ScanOptions& options) {
-    return scan_utf8(in, in_end, out, out_limit, options);
 }
 
 COLFIT_AVX2 BlockResult shift_jis_blocks_avx2(const BlockTables& tables, BlockCursor cursor,
