@@ -112,15 +112,6 @@ template <typename E, bool near_end>
     }
 }
 
-// Copies the character of length bytes at p (= cur.p), which has no rule, and steps past it.
-template <typename E, bool near_end>
-[[gnu::always_inline]] inline void copy_step(Cursor& cur, const unsigned char* p,
-                                             std::ptrdiff_t length) {
-    copy_char<E, near_end>(cur.out, p, length);
-    cur.out += length;
-    cur.p = p + length;
-}
-
 // The rarer actions: a blank-like character, a text that is or may start with the full stop or
 // comma, a text too long for the compact form. Kept out of line; the cursor comes and goes by
 // value.
@@ -154,7 +145,9 @@ template <typename E, bool near_end>
         return Next::character;
     }
     if (action.kind == ActionKind::copy) {
-        copy_step<E, near_end>(cur, p, length);
+        copy_char<E, near_end>(cur.out, p, length);
+        cur.out += length;
+        cur.p = p + length;
         return Next::character;
     }
     if (action.kind == ActionKind::kana) {
@@ -181,7 +174,9 @@ template <typename E, bool near_end>
         return Next::character;
     }
     if (action.kind == ActionKind::copy_stop) {
-        copy_step<E, near_end>(cur, p, length);
+        copy_char<E, near_end>(cur.out, p, length);
+        cur.out += length;
+        cur.p = p + length;
         return s.punct ? Next::run : Next::character;
     }
     Stepped stepped = act_rarely(s, cur, action, length);
