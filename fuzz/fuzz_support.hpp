@@ -14,6 +14,7 @@
 
 #include "base/text_encoding.hpp"
 #include "convert/conversion_tables.hpp"
+#include "convert/simd_path.hpp"
 
 // Writes what broke, with both sides shown, and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void property_failed(const char* what, std::string_view expected,
@@ -43,6 +44,13 @@ const ConversionTables& tables_for(bool wide_paren, TextEncoding encoding);
 
 // A converter sink that appends to the std::string at context.
 void append_output(void* context, const unsigned char* bytes, std::size_t count);
+
+// The instruction paths the converter targets choose among by three bits: the processor's
+// widest, none, SSE2, AVX2, AVX-512, then none, SSE2 and AVX2 again (each is lowered to what
+// the processor has when the converter takes it).
+inline constexpr SimdPath simd_paths[8] = {SimdPath::avx512, SimdPath::scalar, SimdPath::sse2,
+                                           SimdPath::avx2,   SimdPath::avx512, SimdPath::scalar,
+                                           SimdPath::sse2,   SimdPath::avx2};
 
 // The output block sizes the converter targets choose among.
 inline constexpr std::size_t output_blocks[8] = {1, 2, 3, 17, 64, 1000, 4096, 65536};

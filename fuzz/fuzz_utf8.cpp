@@ -10,6 +10,7 @@
 //           bits 5-7  the size of the output block (1 byte to 64 KB)
 //   byte 1, bits 0-2  how many chunk sizes follow (0 stands for 256), as in fuzz_converter
 //           bit 3     the output is handed over after every chunk
+//           bits 4-6  the instructions used in both modes (simd_paths in fuzz_support.hpp)
 // Properties: for code page 932 text T, the UTF-8 converter on glibc's UTF-8 form of T writes
 // glibc's UTF-8 form of what the Shift-JIS converter writes for T; on any bytes, the UTF-8
 // converter writes what the plain reference writes, however the text is cut into chunks.
@@ -88,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool punct_align = (choices & 2) != 0;
     const bool wide_paren = (choices & 4) != 0;
     const bool both_modes = (choices & 8) != 0;
+    const SimdPath path = simd_paths[(chunking >> 4) & 7];
     const ConvertSettings settings{align, punct_align};
 
     std::string text(input.rest());
@@ -100,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Converter converter;
             converter_start(converter, tables_for(wide_paren, TextEncoding::shift_jis), settings,
                             block, {append_output, &shift_jis});
+            converter_use_simd(converter, path);
             converter_feed(converter, std::span(reinterpret_cast<const unsigned char*>(text.data()),
                                                 text.size()));
             converter_finish(converter);
@@ -121,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         [&](std::string& out) {
             converter_start(converter, tables_for(wide_paren, TextEncoding::utf8), settings, block,
                             {append_output, &out});
+            converter_use_simd(converter, path);
             if ((choices & 16) != 0) converter.use_block_scan = false;
         },
         [&](std::span<const unsigned char> chunk) { converter_feed(converter, chunk); },

@@ -102,7 +102,7 @@ std::string convert_in_memory(std::string_view input, const FeedPlan& plan, Text
 
 std::vector<SimdPath> usable_simd_paths() {
     std::vector<SimdPath> paths;
-    for (SimdPath path : {SimdPath::scalar, SimdPath::avx2, SimdPath::avx512}) {
+    for (SimdPath path : {SimdPath::scalar, SimdPath::sse2, SimdPath::avx2, SimdPath::avx512}) {
         if (usable_simd_path(path) == path) paths.push_back(path);
     }
     return paths;
