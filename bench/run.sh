@@ -5,8 +5,10 @@
 # from the medians and from the fastest runs, instructions per byte (callgrind), peak resident
 # size, start-up time, and the system calls per file and the time of a run over 10,000 small
 # files. colfit runs once on each path the processor has (scalar, SSE2, AVX2, AVX-512, forced with
-# COLFIT_SIMD), side by side. The converter alone, in process, is measured too
-# (bench/convert_bench.cpp, Google Benchmark): the figure that shows a change to it.
+# COLFIT_SIMD), side by side; bench/paths.sh adds UTF-8 mode on the corpora's UTF-8 forms. The
+# converter alone, in process, is measured too (bench/convert_bench.cpp, Google Benchmark): the
+# figure that shows a change to it. The throughput of every path in both modes and of the peers
+# is drawn as a chart of horizontal bars (gnuplot, SVG) from the figures of the run itself.
 #
 # Usage: bench/run.sh [WORK_DIR]        (default: bench/results, which git ignores; the memory
 #        check keeps two inputs of COLFIT_BENCH_BIG_MB there, 2 GB by default)
@@ -17,6 +19,8 @@
 #                         benchmark (default 10)
 #   COLFIT_BENCH_ROUNDS   rounds the runs are spread over (default 5)
 #   COLFIT_BENCH_BIG_MB   size of the large inputs of the memory check (default 1024)
+#   COLFIT_BENCH_CPU      the processor bench/paths.sh pins its run to (default 3)
+#   COLFIT_BENCH_CHART    where the chart goes (default docs/performance.svg)
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,6 +30,7 @@ corpus_mb=${COLFIT_BENCH_MB:-64}
 runs=${COLFIT_BENCH_RUNS:-10}
 rounds=${COLFIT_BENCH_ROUNDS:-5}
 big_mb=${COLFIT_BENCH_BIG_MB:-1024}
+chart=${COLFIT_BENCH_CHART:-$repo/docs/performance.svg}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
@@ -79,9 +84,15 @@ for corpus in real legacy; do
         hyperfine -N --warmup 1 --runs "$(((runs + rounds - 1) / rounds))" \
             --export-json "$work/$corpus-$round.json" "${commands[@]}" \
             -n "nkf -S -s -Z2" "env nkf -S -s -Z2 $file" \
+            -n "iconv -f CP932 -t UTF-8" "env iconv -f CP932 -t UTF-8 $file" \
             -n "copy loop" "env $copy_loop $file" > /dev/null
     done
 done
+
+# Both modes on each path beside the copy loop on the same file, pinned to one processor: the
+# figures of UTF-8 mode.
+say "bench/paths.sh: both modes on each path"
+"$repo/bench/paths.sh" "$work" > "$work/paths.md"
 
 # Instructions per byte, on 4 MB of each corpus with the default options (start-up included),
 # on the paths valgrind runs (it has no AVX-512).
@@ -183,7 +194,9 @@ def machine():
     model = re.search(r'Model name:\s*(.*)', subprocess.run(['lscpu'], capture_output=True, text=True).stdout)
     return '%s, %s CPUs, Linux %s' % (model.group(1).strip() if model else 'unknown CPU', os.cpu_count(), os.uname().release)
 
-print('colfit benchmark, %s, %s' % (datetime.date.today().isoformat(), machine()))
+title = 'colfit benchmark, %s, %s' % (datetime.date.today().isoformat(), machine())
+print(title)
+open(os.path.join(work, 'chart-title.txt'), 'w').write(title)
 print()
 paths = open(os.path.join(work, 'paths')).read().split()
 options = ('', ' -n', ' -p', ' -1')
@@ -205,7 +218,7 @@ for corpus in ('real', 'legacy'):
     nkf = r['nkf -S -s -Z2']['median']
     copy = r['copy loop']['median']
     names = ['colfit %s%s' % (path, option) for path in paths for option in options]
-    for name in names + ['nkf -S -s -Z2', 'copy loop']:
+    for name in names + ['nkf -S -s -Z2', 'iconv -f CP932 -t UTF-8', 'copy loop']:
         median = r[name]['median']
         print('| %s.sjis (%.0f MB) | %s | %.1f ms | %.0f | %.1f | %.2f |' % (
             corpus, size / 1e6, name, median * 1e3, size / median / 1e6, nkf / median, median / copy))
@@ -213,6 +226,63 @@ print()
 
 def ratio(corpus, name, against, figure='median'):
     return results[corpus][name][figure] / results[corpus][against][figure]
+
+# strace -c: one line per call (calls in the fourth column, errors before the name when there
+# are any), then the total.
+calls = {}
+for line in open(os.path.join(work, 'small-strace.txt')):
+    fields = line.split()
+    if len(fields) >= 5 and fields[0][0].isdigit():
+        calls[fields[-1]] = int(fields[3])
+files = 10000
+calls_per_file = calls['total'] / files
+
+# The medians of bench/paths.sh: both modes on each path, in one pinned run.
+both = {r['command']: statistics.median(r['times'])
+        for r in json.load(open(os.path.join(work, 'paths.json')))['results']}
+
+# The target figures of the speed work, each path a column. The system calls do not depend on
+# the path: they are counted once, on the path colfit chooses (the widest).
+print('| target figure (median times) | ' + ' | '.join(paths) + ' | target |')
+print('|---|' + '---:|' * len(paths) + '---|')
+def row(figure, cells, target):
+    print('| %s | %s | %s |' % (figure, ' | '.join(cells), target))
+row('UTF-8 mode on legacy.utf8 / Shift-JIS mode on legacy.sjis (the same text)',
+    ['%.2f' % (both['legacy.utf8 ' + p] / both['legacy.sjis ' + p]) for p in paths], '<= 1.5')
+row('UTF-8 mode on real.utf8 / Shift-JIS mode on real.sjis',
+    ['%.2f' % (both['real.utf8 ' + p] / both['real.sjis ' + p]) for p in paths], '<= 1.2 (keep)')
+row('legacy.sjis default options / -n',
+    ['%.2f' % ratio('legacy', 'colfit ' + p, 'colfit %s -n' % p) for p in paths], '<= 1.3')
+row('legacy.sjis default / 16 KB copy loop',
+    ['%.2f' % ratio('legacy', 'colfit ' + p, 'copy loop') for p in paths],
+    '<= 5 AVX2, <= 3 AVX-512')
+row('system calls per file, 10,000 files of 1-4 KB through one wildcard word',
+    [''] * (len(paths) - 1) + ['%.2f' % calls_per_file], '<= 6')
+row('real.sjis / copy loop', ['%.2f' % ratio('real', 'colfit ' + p, 'copy loop') for p in paths],
+    '<= 4 SSE2')
+print()
+print('Both modes on each path in one run pinned to one processor (bench/paths.sh): the median and,')
+print('in brackets, the time over the copy loop\'s')
+print()
+print(open(os.path.join(work, 'paths.md')).read())
+
+# The chart's data: MB/s of each command's input with the default options and the colour of its
+# bar (Shift-JIS mode, UTF-8 mode, the peers), one block per corpus; Shift-JIS mode and the peers
+# from the side-by-side rounds above, UTF-8 mode from bench/paths.sh.
+with open(os.path.join(work, 'chart.dat'), 'w') as out:
+    for corpus in ('real', 'legacy'):
+        sjis = os.path.getsize(os.path.join(work, corpus + '.sjis')) / 1e6
+        utf8 = os.path.getsize(os.path.join(work, corpus + '.utf8')) / 1e6
+        bars = [('colfit %s, Shift-JIS mode' % p,
+                 sjis / results[corpus]['colfit ' + p]['median'], 0x2f6fb3) for p in paths]
+        bars += [('colfit %s, UTF-8 mode (%s.utf8)' % (p, corpus),
+                  utf8 / both['%s.utf8 %s' % (corpus, p)], 0x5bb55b) for p in paths]
+        bars += [(name, sjis / results[corpus][name]['median'], 0x999999)
+                 for name in ('nkf -S -s -Z2', 'iconv -f CP932 -t UTF-8', 'copy loop')]
+        out.write('# %s: label, MB/s, colour\n' % corpus)
+        for label, speed, colour in reversed(bars):
+            out.write('"%s" %.0f %d\n' % (label, speed, colour))
+        out.write('\n\n')
 
 # The targets from the medians; then the same from each command's fastest run, the one a shared
 # machine slowed least, which shows what the code does when the others leave it alone.
@@ -283,20 +353,37 @@ colfit, find = expand['colfit']['median'], expand['find | sort']['median']
 print('Expansion of one word over 100,000 files: colfit %.1f ms, find | sort %.1f ms, ratio %.2f (target: at most 2).' % (
     colfit * 1e3, find * 1e3, colfit / find))
 print()
-# strace -c: one line per call (calls in the fourth column, errors before the name when there
-# are any), then the total.
-calls = {}
-for line in open(os.path.join(work, 'small-strace.txt')):
-    fields = line.split()
-    if len(fields) >= 5 and fields[0][0].isdigit():
-        calls[fields[-1]] = int(fields[3])
-files = 10000
 small = json.load(open(os.path.join(work, 'small.json')))['results'][0]
 print('| 10,000 files of 1-4 KB through one wildcard word | figure |')
 print('|---|---:|')
-print('| system calls per file (target: at most 6) | %.2f |' % (calls['total'] / files))
+print('| system calls per file (target: at most 6) | %.2f |' % calls_per_file)
 for name, count in sorted(calls.items(), key=lambda item: -item[1]):
     if name != 'total' and count >= files // 100:
         print('| %s per file | %.2f |' % (name, count / files))
 print('| median time | %.1f ms |' % (small['median'] * 1e3))
+EOF
+
+# The chart: horizontal bars, each labelled with its MB/s, one panel per corpus.
+say "chart: $chart"
+gnuplot << EOF
+set terminal svg size 960,960 dynamic enhanced font "sans,12" background "white"
+set output "$chart"
+set multiplot layout 2,1 title "$(cat "$work/chart-title.txt")\nMB/s of each input, default options, median times (longer is faster)"
+set style fill solid 0.8 border -1
+set grid xtics
+set xtics nomirror
+set ytics nomirror scale 0 noenhanced
+set xrange [0:*]
+set xlabel "MB/s"
+set lmargin 38
+set offsets 0, graph 0.12, 0.5, 0.5
+unset key
+do for [block = 0:1] {
+    set title (block == 0 ? "real.sjis: Japanese documentation as it is" : \
+        "legacy.sjis: the same with full-width letters and digits and half-width kana")
+    plot "$work/chart.dat" index block using (\$2 / 2):0:(\$2 / 2):(0.4):3:yticlabels(1) \
+            with boxxyerror linecolor rgb variable, \
+        "" index block using 2:0:(sprintf(" %d", \$2)) with labels left
+}
+unset multiplot
 EOF
