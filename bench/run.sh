@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Measures colfit against nkf and a plain 16 KB copy loop on the two benchmark corpora and
-# prints one table: median times, MB/s and ratios (hyperfine, side by side), the target ratios
-# from the medians and from the fastest runs, instructions per byte (callgrind), peak resident
-# size, start-up time, and the system calls per file and the time of a run over 10,000 small
-# files. colfit runs once on each path the processor has (scalar, SSE2, AVX2, AVX-512, forced with
-# COLFIT_SIMD), side by side; bench/paths.sh adds UTF-8 mode on the corpora's UTF-8 forms. The
-# converter alone, in process, is measured too (bench/convert_bench.cpp, Google Benchmark): the
-# figure that shows a change to it. The throughput of every path in both modes and of the peers
-# is drawn as a chart of horizontal bars (gnuplot, SVG) from the figures of the run itself.
+# Measures colfit against nkf, iconv and a plain 16 KB copy loop on the two benchmark corpora
+# and prints one table: median times, MB/s and ratios (hyperfine, side by side), the target
+# ratios from the medians and from the fastest runs, instructions per byte (callgrind, both
+# modes), peak resident size, start-up time, and the system calls per file and the time of a run
+# over 10,000 small files. colfit runs once on each path the processor has (scalar, SSE2, AVX2,
+# AVX-512, forced with COLFIT_SIMD), side by side; bench/paths.sh adds UTF-8 mode on the
+# corpora's UTF-8 forms. The converter alone, in process, is measured too
+# (bench/convert_bench.cpp, Google Benchmark): the figure that shows a change to it. The
+# throughput of every path in both modes and of the peers is drawn as a chart of horizontal bars
+# (gnuplot, SVG) from the figures of the run itself.
 #
 # Usage: bench/run.sh [WORK_DIR]        (default: bench/results, which git ignores; the memory
 #        check keeps two inputs of COLFIT_BENCH_BIG_MB there, 2 GB by default)
@@ -94,16 +95,23 @@ done
 say "bench/paths.sh: both modes on each path"
 "$repo/bench/paths.sh" "$work" > "$work/paths.md"
 
-# Instructions per byte, on 4 MB of each corpus with the default options (start-up included),
-# on the paths valgrind runs (it has no AVX-512).
+# Instructions per byte, on 4 MB of each corpus and the UTF-8 form of those 4 MB (in UTF-8 mode)
+# with the default options (start-up included), on the paths valgrind runs (it has no AVX-512).
 for corpus in real legacy; do
     head -c 4194304 "$work/$corpus.sjis" > "$work/$corpus-4m.sjis"
-    for path in scalar sse2 avx2; do
-        [[ " ${paths[*]} " == *" $path "* ]] || continue
-        say "callgrind on 4 MB of $corpus.sjis, $path"
-        COLFIT_SIMD=$path valgrind --tool=callgrind \
-            --callgrind-out-file="$work/callgrind-$corpus-$path.out" \
-            "$colfit" "$work/$corpus-4m.sjis" > /dev/null 2> "$work/callgrind-$corpus-$path.log"
+    # The cut may split the last character, which iconv then leaves out.
+    iconv -c -f CP932 -t UTF-8 "$work/$corpus-4m.sjis" > "$work/$corpus-4m.utf8" || true
+    for form in sjis utf8; do
+        mode=
+        [ "$form" = utf8 ] && mode=COLFIT_ENCODING=UTF-8
+        for path in scalar sse2 avx2; do
+            [[ " ${paths[*]} " == *" $path "* ]] || continue
+            say "callgrind on 4 MB of $corpus.$form, $path"
+            env $mode COLFIT_SIMD=$path valgrind --tool=callgrind \
+                --callgrind-out-file="$work/callgrind-$corpus.$form-$path.out" \
+                "$colfit" "$work/$corpus-4m.$form" > /dev/null \
+                2> "$work/callgrind-$corpus.$form-$path.log"
+        done
     done
 done
 
@@ -304,16 +312,18 @@ for figure in ('median', 'fastest'):
             option.strip() or 'default', ' | '.join(cells),
             '; <= 4 SSE2' if option == '' else '; <= 2.5' if option == ' -p' else ''))
     print()
-print('| callgrind, 4 MB, default options | path | instructions | per byte |')
+print('| callgrind, 4 MB of each corpus (its UTF-8 form in UTF-8 mode), default options | path | instructions | per input byte |')
 print('|---|---|---:|---:|')
-for corpus in ('real', 'legacy'):
+for input in ('real.sjis', 'real.utf8', 'legacy.sjis', 'legacy.utf8'):
+    corpus, form = input.split('.')
     for path in ('scalar', 'sse2', 'avx2'):
-        name = os.path.join(work, 'callgrind-%s-%s.out' % (corpus, path))
+        name = os.path.join(work, 'callgrind-%s-%s.out' % (input, path))
         if not os.path.exists(name):
             continue
         text = open(name).read()
         total = int(re.search(r'^(?:summary|totals): (\d+)', text, re.M).group(1))
-        print('| %s.sjis | %s | %d | %.2f |' % (corpus, path, total, total / 4194304))
+        size = os.path.getsize(os.path.join(work, '%s-4m.%s' % (corpus, form)))
+        print('| %s (%d bytes) | %s | %d | %.2f |' % (input, size, path, total, total / size))
 print()
 print('Target: at most 8 instructions per byte on the AVX2 path (valgrind cannot run AVX-512).')
 print()
