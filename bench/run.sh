@@ -392,8 +392,8 @@ do for [block = 0:1] {
     set title (block == 0 ? "real.sjis: Japanese documentation as it is" : \
         "legacy.sjis: the same with full-width letters and digits and half-width kana")
     plot "$work/chart.dat" index block using (\$2 / 2):0:(\$2 / 2):(0.4):3:yticlabels(1) \
-            with boxxyerror linecolor rgb variable, \
-        "" index block using 2:0:(sprintf(" %d", \$2)) with labels left
+            with boxxyerror linecolor rgb variable title "MB/s", \
+        "" index block using 2:0:(sprintf(" %d", \$2)) with labels left title "figures"
 }
 unset multiplot
 EOF
