@@ -51,6 +51,10 @@ std::string source_file(const std::string& name) {
 
 // --- The variable ---------------------------------------------------------------------------
 
+// The reason that the message for an unknown value gives.
+const std::string encodings_accepted =
+    "(it takes SJIS, Shift_JIS, CP932, UTF-8, UTF8, EUC-JP, EUCJP or EUC-JP-MS)";
+
 struct EncodingCase {
     const char* value;  // null: unset
     const char* mode;   // "sjis", "utf8" or "error"
@@ -62,7 +66,7 @@ TEST(EncodingVariable, NamesInAnyCaseAndNothingElse) {
         {"SHIFT_JIS", "sjis"},  {"CP932", "sjis"},   {"cp932", "sjis"},   {"UTF-8", "utf8"},
         {"utf-8", "utf8"},      {"Utf-8", "utf8"},   {"UTF8", "utf8"},    {"utf8", "utf8"},
         {"", "error"},          {"latin1", "error"}, {"UTF-16", "error"}, {"utf-8 ", "error"},
-        {"Shift-JIS", "error"}, {"EUC-JP", "error"}, {"932", "error"},
+        {"Shift-JIS", "error"}, {"EUC_JP", "error"}, {"932", "error"},
     };
     // "Ａ" in each encoding: the other encoding's reading of it is not converted.
     const std::string sjis_a = "\x82\x60";
@@ -72,7 +76,8 @@ TEST(EncodingVariable, NamesInAnyCaseAndNothingElse) {
         RunResult r = run_in(c.value, {}, sjis_a + "|" + utf8_a + "\n");
         if (std::string(c.mode) == "error") {
             EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, program() + ": can't use `COLFIT_ENCODING=" + c.value + "'.\n");
+            EXPECT_EQ(r.err, program() + ": can't use `COLFIT_ENCODING=" + c.value + "' " +
+                                 encodings_accepted + ".\n");
             EXPECT_EQ(r.status, 1);
         } else if (std::string(c.mode) == "sjis") {
             // 0xEF 0xBC pairs as one character and 0xA1 is "｡": the mangling UTF-8 mode avoids.
@@ -90,10 +95,12 @@ TEST(EncodingVariable, NamesInAnyCaseAndNothingElse) {
 // The unknown value is reported before any option is acted on or any input read.
 TEST(EncodingVariable, ReportedBeforeOptionsAndInput) {
     RunResult r = run_in("latin1", {"-V", "no-such-file"}, "");
-    EXPECT_EQ(r.err, program() + ": can't use `COLFIT_ENCODING=latin1'.\n");
+    EXPECT_EQ(r.err,
+              program() + ": can't use `COLFIT_ENCODING=latin1' " + encodings_accepted + ".\n");
     EXPECT_EQ(r.status, 1);
     r = run_in("latin1", {"-h"}, "");
-    EXPECT_EQ(r.err, program() + ": can't use `COLFIT_ENCODING=latin1'.\n");
+    EXPECT_EQ(r.err,
+              program() + ": can't use `COLFIT_ENCODING=latin1' " + encodings_accepted + ".\n");
     EXPECT_EQ(r.status, 1);
 }
 
