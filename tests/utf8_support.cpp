@@ -3,8 +3,6 @@
 
 #include <iconv.h>
 
-namespace {
-
 std::optional<std::string> iconv_all(const char* to, const char* from, std::string_view text) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
@@ -21,8 +19,6 @@ std::optional<std::string> iconv_all(const char* to, const char* from, std::stri
     out.resize(static_cast<std::size_t>(out_p - out.data()));
     return out;
 }
-
-}  // namespace
 
 std::optional<std::string> cp932_to_utf8_iconv(std::string_view cp932) {
     return iconv_all("UTF-8", "CP932", cp932);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Helpers for the UTF-8 tests: the UTF-8 converter in memory, and text converted between code
-// page 932 and UTF-8 by glibc's iconv.
+// page 932 and UTF-8 (or any other pair of encodings) by glibc's iconv.
 #pragma once
 
 #include <optional>
@@ -13,6 +13,10 @@
 inline std::string utf8_convert_in_memory(std::string_view input, const FeedPlan& plan = {}) {
     return convert_in_memory(input, plan, TextEncoding::utf8);
 }
+
+// The text converted from the encoding from to the encoding to by glibc's iconv (iconv_open's
+// names), or nothing when iconv does not take the whole of it.
+std::optional<std::string> iconv_all(const char* to, const char* from, std::string_view text);
 
 // The text in code page 932 converted to UTF-8 by glibc's iconv, or nothing when it is not
 // valid code page 932; and the way back.
