@@ -226,10 +226,11 @@ bool holds_run(const unsigned char* p) {
 // Copies the stretch at cur.p that needs no work, 32 bytes at a time, and stops at the first
 // byte that does, when fewer than scan_window bytes are left, or once the output has passed
 // out_limit. Needing work: the first byte of a character that has a rule (the quotation marks
-// U+2018, U+2019, U+201C, U+201D, the full-width space U+3000, U+FF00 to U+FFFF), of the full
-// stop or comma while re-spacing behind them, and, while aligning, a blank. While the columns
-// agree, a line end is plain too, and so is a run of blanks followed on its line by anything
-// but a full-width space: it comes out as it went in. Requires utf8_rules.scan_fits and AVX2.
+// U+2018, U+2019, U+201C, U+201D, the minus sign U+2212, the full-width space U+3000, U+FF00 to
+// U+FFFF), of the full stop or comma while re-spacing behind them, and, while aligning, a blank.
+// While the columns agree, a line end is plain too, and so is a run of blanks followed on its
+// line by anything but a full-width space: it comes out as it went in. Requires
+// utf8_rules.scan_fits and AVX2.
 [[gnu::target("avx2")]] void scan_plain(const Setting& s, Cursor& cur,
                                         const unsigned char* out_limit) {
     const bool agree = cur.gap == 0;
@@ -241,6 +242,8 @@ bool holds_run(const unsigned char* p) {
     const __m256i ef = _mm256_set1_epi8(static_cast<char>(0xEF));
     const __m256i x80 = _mm256_set1_epi8(static_cast<char>(0x80));
     const __m256i xbc = _mm256_set1_epi8(static_cast<char>(0xBC));
+    const __m256i x88 = _mm256_set1_epi8(static_cast<char>(0x88));  // U+2212: E2 88 92
+    const __m256i x92 = _mm256_set1_epi8(static_cast<char>(0x92));
     const __m256i quote_bits = _mm256_set1_epi8(static_cast<char>(0xFA));
     const __m256i quotes = _mm256_set1_epi8(static_cast<char>(0x98));  // 98 99 9C 9D under FA
     // U+3000, and U+3001 and U+3002 while re-spacing behind them.
@@ -260,7 +263,11 @@ bool holds_run(const unsigned char* p) {
                              _mm256_cmpeq_epi8(_mm256_min_epu8(third, space_last), third));
         const __m256i second_high = _mm256_cmpeq_epi8(_mm256_max_epu8(second, xbc), second);
         const __m256i full_width = _mm256_and_si256(_mm256_cmpeq_epi8(v, ef), second_high);
-        const __m256i rules = _mm256_or_si256(_mm256_or_si256(quote, space), full_width);
+        const __m256i minus = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi8(v, e2), _mm256_cmpeq_epi8(second, x88)),
+            _mm256_cmpeq_epi8(third, x92));
+        const __m256i rules =
+            _mm256_or_si256(_mm256_or_si256(quote, minus), _mm256_or_si256(space, full_width));
         const __m256i line_end =
             _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);

@@ -2,7 +2,8 @@
 // The width rules in UTF-8: each row of rule_table with its texts decoded through code page 932,
 // the widths of the decoded texts, and a lookup by code point. Built from the table as it
 // stands (after narrow_parentheses), so that UTF-8 mode has exactly the rules of Shift-JIS mode;
-// one set for each parentheses form, like the converter's other tables.
+// one set for each parentheses form, like the converter's other tables. A JIS form
+// (convert/unicode_tables.hpp) has the rule of its counterpart.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,8 @@ struct Utf8Rule {
     bool stop_or_comma;  // the replacement begins with the ideographic full stop or comma
 };
 
-// Blocks of 256 code points that may hold rule sources; the built-in rules use three.
+// Blocks of 256 code points that may hold rule sources; the built-in rules use three, and the
+// JIS form U+2212 a fourth.
 inline constexpr int utf8_rule_block_count = 8;
 
 struct Utf8Rules {

@@ -153,6 +153,28 @@ TEST(Utf8Property, ShiftJisSampleUnderEveryOptionSet) {
         expect_property(sample, options_for(flags), "examples/report.sjis");
 }
 
+// The sample read by a JIS-table decoder: its minus signs are U+2212, and they keep their
+// columns as the full-width minus does.
+TEST(Utf8Sample, ReadAsShiftJisGivesTheSameColumns) {
+    const std::string sample = source_file("examples/report.sjis");
+    const std::optional<std::string> jis = iconv_all("UTF-8", "SHIFT_JIS", sample);
+    const std::optional<std::string> cp932 = cp932_to_utf8_iconv(sample);
+    ASSERT_TRUE(jis && cp932);
+    ASSERT_NE(jis->find("\u2212"), std::string::npos);
+    for (const ConvertFlags& flags : all_flag_combinations()) {
+        SCOPED_TRACE(describe(flags));
+        RunResult read_as_jis = run_in("UTF-8", options_for(flags), *jis);
+        RunResult read_as_cp932 = run_in("UTF-8", options_for(flags), *cp932);
+        EXPECT_EQ(as_cp932_reads_it(read_as_jis.out), read_as_cp932.out)
+            << first_difference(read_as_cp932.out, as_cp932_reads_it(read_as_jis.out));
+        EXPECT_EQ(read_as_jis.status, 0);
+    }
+    const std::optional<std::string> expected =
+        cp932_to_utf8_iconv(source_file("examples/report.expected"));
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(as_cp932_reads_it(run_in("UTF-8", {}, *jis).out), *expected);
+}
+
 TEST(Utf8Property, RandomCodePageTextUnderEveryOptionSet) {
     // Kana and marks, full-width forms and spaces, blanks, CR LF, stops and commas, kanji,
     // the forms without a rule, control bytes.

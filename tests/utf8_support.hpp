@@ -22,3 +22,8 @@ std::optional<std::string> iconv_all(const char* to, const char* from, std::stri
 // valid code page 932; and the way back.
 std::optional<std::string> cp932_to_utf8_iconv(std::string_view cp932);
 std::optional<std::string> utf8_to_cp932_iconv(std::string_view utf8);
+
+// UTF-8 text with each JIS form, and each one-byte JIS-Roman reading (U+00A5, U+203E), replaced
+// by what code page 932 reads from the same code: the text glibc's SHIFT_JIS decoder gives,
+// made into the text its CP932 decoder gives.
+std::string as_cp932_reads_it(std::string_view text);
