@@ -14,13 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "convert/block_convert.hpp"
+#include "convert/conversion_tables.hpp"
 #include "convert/converter.hpp"
-#include "convert/rule_index.hpp"
 
 namespace {
 
@@ -34,23 +35,24 @@ void discard(void*, const unsigned char*, std::size_t) {}
 struct OptionSet {
     const char* name;
     ConvertSettings settings;
+    bool wide_paren;
 };
 
 // The option sets of the benchmark tables: none, -n, -p and -1.
 const OptionSet option_sets[] = {
-    {"default", {}},
-    {"-n", {.align = false}},
-    {"-p", {.punct_align = true}},
-    {"-1", {.wide_paren = false}},
+    {"default", {}, true},
+    {"-n", {.align = false}, true},
+    {"-p", {.punct_align = true}, true},
+    {"-1", {}, false},
 };
 
 // The slices are passed by address: Google Benchmark keeps a copy of each argument.
 void convert_slice(benchmark::State& state, const std::vector<unsigned char>* bytes,
-                   ConvertSettings settings, SimdPath path) {
+                   const ConversionTables* tables, ConvertSettings settings, SimdPath path) {
     const std::vector<unsigned char>& slice = *bytes;
     for (auto _ : state) {
         Converter converter;
-        converter_start(converter, settings, output_block, {discard, nullptr});
+        converter_start(converter, *tables, settings, output_block, {discard, nullptr});
         converter_use_simd(converter, path);
         for (std::size_t at = 0; at < slice.size(); at += feed_size) {
             const std::size_t count = std::min(feed_size, slice.size() - at);
@@ -91,10 +93,11 @@ int main(int argc, char** argv) {
     const char* slice_mb = std::getenv("COLFIT_BENCH_SLICE_MB");
     const std::size_t limit = (slice_mb != nullptr ? std::strtoul(slice_mb, nullptr, 10) : 8) << 20;
 
-    build_rule_index();
-    prepare_conversion(true);
-    narrow_parentheses();
-    prepare_conversion(false);
+    // By the parentheses form.
+    const std::unique_ptr<ConversionTables> tables[2] = {std::make_unique<ConversionTables>(),
+                                                         std::make_unique<ConversionTables>()};
+    for (bool wide_paren : {false, true})
+        build_conversion_tables(*tables[wide_paren], {wide_paren, TextEncoding::shift_jis});
 
     std::vector<SimdPath> paths{SimdPath::scalar};
     for (SimdPath path : {SimdPath::avx2, SimdPath::avx512})
@@ -122,7 +125,7 @@ int main(int argc, char** argv) {
             for (const OptionSet& options : option_sets)
                 benchmark::RegisterBenchmark(
                     (std::string(simd_path_name(path)) + "/" + name + "/" + options.name).c_str(),
-                    convert_slice, &slice, options.settings, path)
+                    convert_slice, &slice, tables[options.wide_paren].get(), options.settings, path)
                     ->Unit(benchmark::kMillisecond);
     }
     if (slices.empty()) {

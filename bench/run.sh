@@ -3,9 +3,10 @@
 # Measures colfit against nkf and a plain 16 KB copy loop on the two benchmark corpora and
 # prints one table: median times, MB/s and ratios (hyperfine, side by side), the target ratios
 # from the medians and from the fastest runs, instructions per byte (callgrind), peak resident
-# size and start-up time. colfit runs once on each path the processor has (scalar, AVX2,
-# AVX-512, forced with COLFIT_SIMD), side by side. The converter alone, in process, is measured
-# too (bench/convert_bench.cpp, Google Benchmark): the figure that shows a change to it.
+# size, start-up time, and the system calls per file and the time of a run over 10,000 small
+# files. colfit runs once on each path the processor has (scalar, AVX2, AVX-512, forced with
+# COLFIT_SIMD), side by side. The converter alone, in process, is measured too
+# (bench/convert_bench.cpp, Google Benchmark): the figure that shows a change to it.
 #
 # Usage: bench/run.sh [WORK_DIR]        (default: bench/results, which git ignores; the memory
 #        check keeps two inputs of COLFIT_BENCH_BIG_MB there, 2 GB by default)
@@ -149,6 +150,29 @@ hyperfine -N -i --warmup 3 --runs "$runs" --export-json "$work/expand.json" \
     -n "colfit" "$colfit -h $work/expand/*" \
     -n "find | sort" "sh -c 'find $work/expand -maxdepth 1 -type f | sort'" > /dev/null 2>&1
 
+# Many small files: 10,000 files of 1-4 KB (consecutive pieces of real.sjis) through one
+# wildcard word. The system calls of one run are counted (strace -c), the run is timed.
+say "10,000 small files"
+if [ "$(find "$work/small" -maxdepth 1 -name '*.txt' 2> /dev/null | wc -l)" != 10000 ]; then
+    rm -rf "$work/small"
+    mkdir -p "$work/small"
+    python3 - "$work/real.sjis" "$work/small" << 'EOF'
+import random, sys
+text = open(sys.argv[1], 'rb').read()
+sizes = random.Random(36)
+at = 0
+for i in range(10000):
+    size = sizes.randint(1024, 4096)
+    if at + size > len(text):
+        at = 0
+    open('%s/file%05d.txt' % (sys.argv[2], i), 'wb').write(text[at:at + size])
+    at += size
+EOF
+fi
+strace -f -c -o "$work/small-strace.txt" "$colfit" "$work/small/*.txt" > /dev/null
+hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/small.json" \
+    -n "colfit" "$colfit $work/small/*.txt" > /dev/null
+
 python3 - "$work" "$rss_small" "$rss_big" "$rss_line" "$rss_pipe" "$rss_cat" "$big_mb" "$rounds" << 'EOF'
 import json, os, re, subprocess, sys, datetime, statistics
 
@@ -256,4 +280,21 @@ expand = {r['command']: r for r in json.load(open(os.path.join(work, 'expand.jso
 colfit, find = expand['colfit']['median'], expand['find | sort']['median']
 print('Expansion of one word over 100,000 files: colfit %.1f ms, find | sort %.1f ms, ratio %.2f (target: at most 2).' % (
     colfit * 1e3, find * 1e3, colfit / find))
+print()
+# strace -c: one line per call (calls in the fourth column, errors before the name when there
+# are any), then the total.
+calls = {}
+for line in open(os.path.join(work, 'small-strace.txt')):
+    fields = line.split()
+    if len(fields) >= 5 and fields[0][0].isdigit():
+        calls[fields[-1]] = int(fields[3])
+files = 10000
+small = json.load(open(os.path.join(work, 'small.json')))['results'][0]
+print('| 10,000 files of 1-4 KB through one wildcard word | figure |')
+print('|---|---:|')
+print('| system calls per file (target: at most 6) | %.2f |' % (calls['total'] / files))
+for name, count in sorted(calls.items(), key=lambda item: -item[1]):
+    if name != 'total' and count >= files // 100:
+        print('| %s per file | %.2f |' % (name, count / files))
+print('| median time | %.1f ms |' % (small['median'] * 1e3))
 EOF

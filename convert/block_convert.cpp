@@ -1,43 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "convert/block_convert.hpp"
 
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
-#include "convert/block_kernel.hpp"
 #include "convert/char_table.hpp"
-
-// The vector files; each is compiled for its instruction set by target attributes, so the
-// program still starts on processors without them.
-BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCursor cursor,
-                                const unsigned char* in_end, const unsigned char* in_stop,
-                                const unsigned char* out_limit, const ConvertSettings& settings,
-                                unsigned plain_blocks);
-BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor,
-                                  const unsigned char* in_end, const unsigned char* in_stop,
-                                  const unsigned char* out_limit, const ConvertSettings& settings,
-                                  unsigned plain_blocks);
-
-BlockTables block_tables[2];
+#include "convert/path_parts.hpp"
 
 namespace {
-
-SimdPath processor_simd_path() {
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    const bool base = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
-                      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx2");
-    if (!base) return SimdPath::scalar;
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-        __builtin_cpu_supports("avx512vbmi2"))
-        return SimdPath::avx512;
-    return SimdPath::avx2;
-#else
-    return SimdPath::scalar;
-#endif
-}
 
 // A text of a rule that the block converter can write: one or two bytes, as many columns.
 bool fits(const OutputText& text) {
@@ -176,36 +146,6 @@ bool derive_pairs(BlockTables& t, const CharTable& table) {
 
 }  // namespace
 
-SimdPath detected_simd_path() {
-    static const SimdPath path = [] {
-        SimdPath best = processor_simd_path();
-        // Only for tests and benchmarks: a narrower path than the processor's.
-        const char* wanted = std::getenv("COLFIT_SIMD");
-        if (wanted == nullptr) return best;
-        if (std::strcmp(wanted, "scalar") == 0) return SimdPath::scalar;
-        if (std::strcmp(wanted, "avx2") == 0) return usable_simd_path(SimdPath::avx2);
-        return best;
-    }();
-    return path;
-}
-
-SimdPath usable_simd_path(SimdPath wanted) {
-    static const SimdPath best = processor_simd_path();
-    return wanted < best ? wanted : best;
-}
-
-const char* simd_path_name(SimdPath path) {
-    switch (path) {
-        case SimdPath::scalar:
-            return "scalar";
-        case SimdPath::avx2:
-            return "avx2";
-        case SimdPath::avx512:
-            return "avx512";
-    }
-    return "scalar";
-}
-
 void build_block_tables(BlockTables& tables, const CharTable& table) {
     BlockTables t{};
     t.usable = derive_singles(t, table) && derive_single_classes(t) && derive_pairs(t, table);
@@ -214,10 +154,6 @@ void build_block_tables(BlockTables& tables, const CharTable& table) {
 
 BlockResult convert_blocks(SimdPath path, const BlockTables& tables, BlockCursor cursor,
                            const unsigned char* in_end, const unsigned char* in_stop,
-                           const unsigned char* out_limit, const ConvertSettings& settings,
-                           unsigned plain_blocks) {
-    if (path == SimdPath::avx512)
-        return convert_blocks_avx512(tables, cursor, in_end, in_stop, out_limit, settings,
-                                     plain_blocks);
-    return convert_blocks_avx2(tables, cursor, in_end, in_stop, out_limit, settings, plain_blocks);
+                           const unsigned char* out_limit, const BlockOptions& options) {
+    return path_parts(path).shift_jis_blocks(tables, cursor, in_end, in_stop, out_limit, options);
 }

@@ -1,34 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The block converter: converts dense text 64 bytes at a time with vector instructions, for the
-// stretches where nearly every character needs work. It keeps the stream converter's state
-// (the column gap and the pending run of blanks) and stops only between whole characters, so
-// the stream converter can take over at any point it returns. It is chosen at run time by what
-// the processor offers; COLFIT_SIMD=scalar|avx2|avx512 lowers the choice for tests and
-// benchmarks.
+// The block converter of Shift-JIS text: converts dense text 64 bytes at a time with vector
+// instructions, for the stretches where nearly every character needs work. It keeps the stream
+// converter's state (the column gap and the pending run of blanks) and stops only between whole
+// characters, so the stream converter can take over at any point it returns. Each instruction
+// set has its own (convert/x86/), chosen at run time by the path (convert/simd_path.hpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "convert/char_table.hpp"
-#include "convert/converter.hpp"
-
-// The instruction sets a conversion may use, from none to the widest.
-enum class SimdPath : std::uint8_t {
-    scalar,  // no vector code at all
-    avx2,    // AVX2 for the plain-text kernel and the block converter
-    avx512,  // AVX2 for the plain-text kernel, AVX-512 with VBMI2 for the block converter
-};
-
-// The widest path this processor runs, lowered to COLFIT_SIMD when that names a narrower one.
-// Read once; the answer never changes during a run.
-SimdPath detected_simd_path();
-
-// The widest path of the two that the processor runs.
-SimdPath usable_simd_path(SimdPath wanted);
-
-// "scalar", "avx2" or "avx512".
-const char* simd_path_name(SimdPath path);
+#include "convert/simd_path.hpp"
 
 // What stands in BlockTables::pair_short for the first of the two-byte replacements.
 inline constexpr unsigned char pair_text_mark = 0xF0;
@@ -75,9 +57,6 @@ struct BlockTables {
 // runs.
 void build_block_tables(BlockTables& tables, const CharTable& table);
 
-// The block converter's view of char_tables[0] and [1].
-extern BlockTables block_tables[2];
-
 // Where a conversion stands between two characters.
 struct BlockCursor {
     const unsigned char* in;  // the next input byte, the first of a character
@@ -100,7 +79,7 @@ inline constexpr std::size_t block_output_reach = block_group * 256 + 128;
 enum class BlockEnd : std::uint8_t {
     input,     // fewer than block_window bytes are left, or in_stop was reached
     output,    // out passed out_limit
-    plain,     // blocks needed no work: the plain-text kernel may take over
+    plain,     // blocks needed no work: the plain scan may take over
     long_run,  // a run of blanks ends with more blanks than a block writes; the cursor stands
                // at the character that ends it, with the run pending
 };
@@ -110,11 +89,22 @@ struct BlockResult {
     BlockEnd end;
 };
 
-// Converts whole blocks from cursor.in while block_window bytes are left before in_end, until
-// cursor.in passes in_stop, cursor.out passes out_limit (up to block_output_reach bytes beyond it
-// are written) or plain_blocks blocks in a row (1 or more) needed no work. path must be avx2 or
-// avx512 and usable, and the tables must fit.
+// What a block converter is asked to do.
+struct BlockOptions {
+    bool align;             // runs of blanks are held back and re-spaced (opt_align)
+    bool punct_align;       // also behind the ideographic full stop and comma (opt_punct_align)
+    unsigned plain_blocks;  // blocks in a row that need no work (1 or more) end a call
+};
+
+// A block converter: converts whole blocks from cursor.in while block_window bytes are left
+// before in_end, until cursor.in passes in_stop, cursor.out passes out_limit (up to
+// block_output_reach bytes beyond it are written) or options.plain_blocks blocks in a row
+// needed no work. The tables must fit.
+using BlockConverter = BlockResult (*)(const BlockTables& tables, BlockCursor cursor,
+                                       const unsigned char* in_end, const unsigned char* in_stop,
+                                       const unsigned char* out_limit, const BlockOptions& options);
+
+// The block converter of path, which must be usable and have one.
 BlockResult convert_blocks(SimdPath path, const BlockTables& tables, BlockCursor cursor,
                            const unsigned char* in_end, const unsigned char* in_stop,
-                           const unsigned char* out_limit, const ConvertSettings& settings,
-                           unsigned plain_blocks);
+                           const unsigned char* out_limit, const BlockOptions& options);

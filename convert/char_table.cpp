@@ -5,9 +5,6 @@
 #include <initializer_list>
 
 #include "base/bytes.hpp"
-#include "convert/rule_index.hpp"
-
-CharTable char_tables[2];
 
 namespace {
 
@@ -57,8 +54,8 @@ CharAction action_of(const CharTable& table, std::uint8_t code) {
     return action;
 }
 
-std::uint8_t code_of(const WidthRule* row) {
-    return row == nullptr ? 0 : static_cast<std::uint8_t>(row - rule_table + 1);
+std::uint8_t code_of(const RuleSet& rules, const WidthRule* row) {
+    return row == nullptr ? 0 : static_cast<std::uint8_t>(row - rules.rows + 1);
 }
 
 // The row of pair_actions that holds the characters of a lead byte, taken when first needed.
@@ -70,7 +67,7 @@ CharAction* lead_row(CharTable& table, unsigned char lead) {
 
 }  // namespace
 
-void build_char_table(CharTable& table) {
+void build_char_table(CharTable& table, const RuleSet& rules) {
     // Start again from no rules at all.
     for (int row = 0; row < table.rows_used; ++row) {
         for (CharAction& action : table.pair_actions[row]) action = CharAction{};
@@ -79,16 +76,16 @@ void build_char_table(CharTable& table) {
     std::memset(table.lead_rows, 0, sizeof table.lead_rows);
     table.rows_used = 1;
 
-    for (std::size_t i = 0; rule_table[i].source.text != nullptr; ++i)
-        table.rules[i + 1] = rule_of(rule_table[i]);
+    for (std::size_t i = 0; rules.rows[i].source.text != nullptr; ++i)
+        table.rules[i + 1] = rule_of(rules.rows[i]);
 
     // A character has a rule only if it is the source of a row, so asking find_rule about every
     // source answers for all characters; find_rule decides which row a character gets.
-    for (std::size_t i = 0; rule_table[i].source.text != nullptr; ++i) {
-        const char* source = rule_table[i].source.text;
+    for (std::size_t i = 0; rules.rows[i].source.text != nullptr; ++i) {
+        const char* source = rules.rows[i].source.text;
         auto first = static_cast<unsigned char>(source[0]);
         auto second = static_cast<unsigned char>(first == 0 ? 0 : source[1]);
-        CharAction action = action_of(table, code_of(find_rule(first, second)));
+        CharAction action = action_of(table, code_of(rules, find_rule(rules, first, second)));
         if (is_sjis_lead(first)) {
             lead_row(table, first)[second] = action;
         } else if (second == 0) {

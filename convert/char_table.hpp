@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The converter's per-character lookup, derived from find_rule once the rules are final (after
-// narrow_parentheses, for each parentheses form): what find_rule answers by walking a chain, this
-// answers with one or two array reads, in a compact form that tells the converter what to do with
-// the character.
+// The Shift-JIS converter's per-character lookup, derived from find_rule once the rules are
+// final (after narrow_parentheses, for each parentheses form): what find_rule answers by walking a
+// chain, this answers with one or two array reads, in a compact form that tells the converter what
+// to do with the character.
 #pragma once
 
 #include <cstdint>
 
-#include "convert/rule_table.hpp"
+#include "convert/rule_index.hpp"
 
 // How the converter treats a character, by its first byte.
 enum class CharKind : std::uint8_t {
@@ -69,19 +69,13 @@ struct CharTable {
     int rows_used;                                // rows filled, row 0 included
 };
 
-// The table of each parentheses form: [1] for the full-width parentheses as two columns, [0]
-// for the narrowed ones. Built once each before conversions with that form start, read only
-// while they run.
-extern CharTable char_tables[2];
-
 // The two bytes of the ideographic full stop "。" and comma "、".
 constexpr bool is_stop_or_comma(unsigned char first, unsigned char second) {
     return first == 0x81 && (second == 0x42 || second == 0x41);
 }
 
-// Fills table from find_rule and the rows it returns, the rule table as it stands (narrowed or
-// not). Requires the rule index.
-void build_char_table(CharTable& table);
+// Fills table from find_rule over rules and the rows it returns (narrowed or not).
+void build_char_table(CharTable& table, const RuleSet& rules);
 
 // The action for the character (first, second) as the converter forms it: second is the byte
 // after a lead byte (0 when the input ends there) and 0 for any other byte.

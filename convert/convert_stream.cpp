@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "convert/conversion_tables.hpp"
 #include "convert/utf8_converter.hpp"
 #include "platform/host.hpp"
 
@@ -23,14 +24,12 @@ void write_to_stdout(void* context, const unsigned char* bytes, std::size_t coun
 
 // The stream loop, the same for the converter of either encoding.
 template <typename AnyConverter>
-ConvertResult convert_with(std::FILE* input, const ConvertSettings& settings) {
+ConvertResult convert_with(std::FILE* input, bool by_line, const ConversionTables& tables,
+                           const ConvertSettings& settings) {
     bool write_failed = false;
     AnyConverter converter;
-    converter_start(converter, settings, output_block, {write_to_stdout, &write_failed});
+    converter_start(converter, tables, settings, output_block, {write_to_stdout, &write_failed});
 
-    // Text typed at a terminal, or read by someone watching a terminal, goes out line by line
-    // as it comes in; otherwise it moves in whole blocks.
-    const bool by_line = is_terminal(fileno(stdout)) || is_terminal(fileno(input));
     long count;
     while ((count = read_input(input, input_block, block_size, by_line)) > 0) {
         std::span<const unsigned char> rest(input_block, static_cast<std::size_t>(count));
@@ -43,7 +42,7 @@ ConvertResult convert_with(std::FILE* input, const ConvertSettings& settings) {
             converter_feed(converter, rest.first(line));
             if (rest[line - 1] == '\n') {
                 converter_flush(converter);
-                if (std::fflush(stdout) != 0) write_failed = true;
+                if (!hand_over_output()) write_failed = true;
             }
             rest = rest.subspan(line);
         }
@@ -63,8 +62,9 @@ ConvertResult convert_with(std::FILE* input, const ConvertSettings& settings) {
 
 }  // namespace
 
-ConvertResult convert_stream(std::FILE* input, const ConvertSettings& settings) {
-    if (settings.encoding == TextEncoding::utf8)
-        return convert_with<Utf8Converter>(input, settings);
-    return convert_with<Converter>(input, settings);
+ConvertResult convert_stream(std::FILE* input, bool by_line, const ConversionTables& tables,
+                             const ConvertSettings& settings) {
+    if (tables.choice.encoding == TextEncoding::utf8)
+        return convert_with<Utf8Converter>(input, by_line, tables, settings);
+    return convert_with<Converter>(input, by_line, tables, settings);
 }

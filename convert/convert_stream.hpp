@@ -12,9 +12,12 @@ enum class ConvertResult {
     write_error,  // standard output refused a write; the conversion stopped there
 };
 
-// Reads input to its end and writes the converted text to standard output under settings
-// (prepare_conversion must have run for settings.wide_paren). Failures are reported in the
+// Reads input to its end and writes the converted text to standard output with tables (in
+// their encoding) under settings. Failures are reported in the
 // result, never by ending the process; the caller says what they mean. Does not close input.
 // The input is read through the host's read_input, the output written through its
-// write_output, in blocks of 64 KB.
-ConvertResult convert_stream(std::FILE* input, const ConvertSettings& settings);
+// write_output, in blocks of 64 KB. With by_line (text typed at a terminal, or read by
+// someone watching one) each line is handed over as soon as it is whole; otherwise the text
+// moves in whole blocks.
+ConvertResult convert_stream(std::FILE* input, bool by_line, const ConversionTables& tables,
+                             const ConvertSettings& settings);

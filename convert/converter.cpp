@@ -6,9 +6,10 @@
 
 #include "convert/block_convert.hpp"
 #include "convert/char_table.hpp"
+#include "convert/conversion_tables.hpp"
 #include "convert/converter_parts.hpp"
+#include "convert/path_parts.hpp"
 #include "convert/plain_scan.hpp"
-#include "convert/utf8_rules.hpp"
 
 namespace {
 
@@ -21,15 +22,15 @@ constexpr std::ptrdiff_t batch_bytes = 512;
 static_assert(4 * batch_bytes + 64 <= static_cast<std::ptrdiff_t>(converter_output_slack));
 static_assert(block_output_reach <= converter_output_slack);
 
-// The block kernel is tried again right after a character that stopped it when it got at
-// least sparse_distance bytes far; otherwise the text is dense with work and the kernel waits
+// The plain scan is tried again right after a character that stopped it when it got at
+// least sparse_distance bytes far; otherwise the text is dense with work and the scan waits
 // for a stretch of text that doubles each time it finds too little, up to max_stretch.
 constexpr std::ptrdiff_t sparse_distance = 16;
 constexpr std::ptrdiff_t min_stretch = 64;
 constexpr std::ptrdiff_t max_stretch = 1024;
 
-// The block converter hands the text back to the kernel after a block that needed no work; but
-// when the kernel then got less than a block far, the text is dense with work, and next time it
+// The block converter hands the text back to the plain scan after a block that needed no work;
+// but when the scan then got less than a block far, the text is dense with work, and next time it
 // waits for two such blocks in a row.
 constexpr std::ptrdiff_t dense_scan = 64;
 
@@ -244,14 +245,14 @@ Next continue_run(const Setting& s, Cursor& cur) {
 // bytes beyond end is held for the next chunk unless final.
 void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* const end,
                    const bool final) {
-    const Setting s{c,       *c.table,     c.table->kinds[c.align ? 1 : 0], end, final,
-                    c.align, c.punct_align};
+    const CharTable& table = c.tables->chars;
+    const Setting s{c, table, table.kinds[c.align ? 1 : 0], end, final, c.align, c.punct_align};
     unsigned char* const hand_at = c.output.hand_at;
     const bool scan = c.use_block_scan;
-    const unsigned char* scan_from = p;  // the block kernel is tried again from here
+    const unsigned char* scan_from = p;  // the plain scan is tried again from here
     std::ptrdiff_t stretch = min_stretch;
     unsigned plain_blocks = 1;  // blocks in a row with no work that end a block conversion
-    bool blocks_ended = false;  // the block converter just handed the text back to the kernel
+    bool blocks_ended = false;  // the block converter just handed the text back to the scan
 
     Cursor cur{p, c.output.out, c.column_gap};
     bool pending = c.blank_pending;  // a run of blanks is held back
@@ -266,11 +267,11 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
         if (cur.out > hand_at) cur.out = hand_over(c.output, cur.out, false);
         const std::ptrdiff_t left = end - cur.p;
 
-        // Plain text goes by blocks through the kernel.
+        // Plain text goes by blocks through the plain scan.
         if (scan && cur.p >= scan_from && left >= scan_window) {
             const unsigned char* from = cur.p;
-            ScanStop stop =
-                scan_plain(*c.scan, cur.p, end, cur.out, hand_at, cur.gap == 0, s.align, s.punct);
+            ScanStop stop = c.scan(c.tables->scan, cur.p, end, cur.out, hand_at,
+                                   {cur.gap == 0, s.align, s.punct});
             cur.p = stop.in;
             cur.out = stop.out;
             if (blocks_ended) plain_blocks = cur.p - from < dense_scan ? 2 : 1;
@@ -285,12 +286,11 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
             continue;
         }
 
-        // Dense text, where the kernel stopped soon, goes by blocks through the block
-        // converter until a block comes out unchanged and the kernel may take over again.
+        // Dense text, where the plain scan stopped soon, goes by blocks through the block
+        // converter until a block comes out unchanged and the plain scan may take over again.
         if (c.use_blocks && left >= block_window && (!scan || scan_from > cur.p + 1)) {
-            const ConvertSettings settings{s.align, s.punct, true};
-            BlockResult r = convert_blocks(c.simd, *c.blocks, {cur.p, cur.out, cur.gap, false}, end,
-                                           end, hand_at, settings, plain_blocks);
+            BlockResult r = c.blocks(c.tables->blocks, {cur.p, cur.out, cur.gap, false}, end, end,
+                                     hand_at, {s.align, s.punct, plain_blocks});
             cur.p = r.cursor.in;
             cur.out = r.cursor.out;
             cur.gap = r.cursor.gap;
@@ -334,26 +334,19 @@ done:
 
 }  // namespace
 
-void prepare_conversion(bool wide_paren) {
-    build_char_table(char_tables[wide_paren]);
-    build_plain_scan(plain_scans[wide_paren], char_tables[wide_paren]);
-    build_block_tables(block_tables[wide_paren], char_tables[wide_paren]);
-    build_utf8_rules(utf8_rules[wide_paren]);
-}
-
-void converter_start(Converter& c, const ConvertSettings& settings, std::span<unsigned char> block,
-                     ConvertSink sink) {
+void converter_start(Converter& c, const ConversionTables& tables, const ConvertSettings& settings,
+                     std::span<unsigned char> block, ConvertSink sink) {
     start_stream(c, settings, block, sink);
-    c.table = &char_tables[settings.wide_paren];
-    c.scan = &plain_scans[settings.wide_paren];
-    c.blocks = &block_tables[settings.wide_paren];
+    c.tables = &tables;
     converter_use_simd(c, detected_simd_path());
 }
 
 void converter_use_simd(Converter& c, SimdPath path) {
-    c.simd = usable_simd_path(path);
-    c.use_block_scan = c.scan->usable && c.simd != SimdPath::scalar;
-    c.use_blocks = c.blocks->usable && c.simd != SimdPath::scalar;
+    const PathParts& parts = path_parts(usable_simd_path(path));
+    c.scan = parts.shift_jis_scan;
+    c.blocks = parts.shift_jis_blocks;
+    c.use_block_scan = c.tables->scan.usable && c.scan != nullptr;
+    c.use_blocks = c.tables->blocks.usable && c.blocks != nullptr;
 }
 
 void converter_feed(Converter& c, std::span<const unsigned char> chunk) {

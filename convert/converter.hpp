@@ -8,28 +8,18 @@
 #include <cstdint>
 #include <span>
 
-#include "base/text_encoding.hpp"
+#include "convert/block_convert.hpp"
+#include "convert/plain_scan.hpp"
+#include "convert/simd_path.hpp"
 
-struct BlockTables;
-struct CharTable;
-struct PlainScan;
-enum class SimdPath : std::uint8_t;
+struct ConversionTables;
 
-// What a conversion is asked to do; the driver fills it from the option flags.
+// What a conversion is asked to do besides what its tables were built for (the parentheses
+// form and the encoding); the driver fills it from the option flags.
 struct ConvertSettings {
     bool align = true;         // re-space the text after runs of blanks (opt_align)
     bool punct_align = false;  // also behind the ideographic full stop and comma (opt_punct_align)
-    bool wide_paren = true;    // the full-width parentheses keep two columns (opt_wide_paren)
-    TextEncoding encoding = TextEncoding::shift_jis;  // of the text read and written
 };
-
-// Derives the converter's lookup tables for the parentheses form wide_paren from the rule
-// table as it stands, which is narrowed exactly when wide_paren is false: those of the
-// Shift-JIS converter and the rules in UTF-8 (convert/utf8_rules.hpp). Call after
-// build_rule_index (and narrow_parentheses for the narrow form), before the first conversion
-// with that form. The tables of the two forms are kept apart, so converters of both forms can
-// run side by side.
-void prepare_conversion(bool wide_paren);
 
 // Where the converted text goes: called with each full output block and with the rest when
 // the converter is flushed or finished.
@@ -59,24 +49,24 @@ struct Converter {
     unsigned char held[2];    // those bytes
 
     // Settings of the stream, fixed when it starts.
-    bool align;                 // settings.align
-    bool punct_align;           // settings.punct_align
-    bool use_block_scan;        // skip runs of plain characters a block at a time
-    bool use_blocks;            // convert dense text 64 bytes at a time
-    SimdPath simd;              // the instructions those may use
-    const CharTable* table;     // the lookup for settings.wide_paren
-    const PlainScan* scan;      // the block kernel's view of it
-    const BlockTables* blocks;  // the block converter's view of it
+    bool align;                      // settings.align
+    bool punct_align;                // settings.punct_align
+    bool use_block_scan;             // skip runs of plain characters a block at a time
+    bool use_blocks;                 // convert dense text 64 bytes at a time
+    PlainScanner<PlainScan> scan;    // the plain scan of the path in use
+    BlockConverter blocks;           // the block converter of the path in use
+    const ConversionTables* tables;  // the lookups, for Shift-JIS
 
     ConvertOutput output;  // the output block and where it goes
 };
 
-// Starts a stream: fresh state, the given settings, output into block (whose last
-// converter_output_slack bytes are working room). prepare_conversion must have run for
-// settings.wide_paren. The converter keeps all of its state in the record: any number of
+// Starts a stream: fresh state, the given tables (built for Shift-JIS, kept by the caller until
+// the stream is finished) and settings, output into block (whose last converter_output_slack
+// bytes are working room). The converter keeps all of its state in the record: any number of
 // them may run at once.
-void converter_start(Converter& converter, const ConvertSettings& settings,
-                     std::span<unsigned char> block, ConvertSink sink);
+void converter_start(Converter& converter, const ConversionTables& tables,
+                     const ConvertSettings& settings, std::span<unsigned char> block,
+                     ConvertSink sink);
 
 // Has the converter use at most the instructions of path (and the processor's), from now on.
 void converter_use_simd(Converter& converter, SimdPath path);

@@ -41,7 +41,9 @@ constexpr WidthRule half_width(const char* source, const char* replacement,
             semi_voiced != nullptr ? RuleText{semi_voiced, 2} : absent};
 }
 
-constexpr std::array<WidthRule, rule_count + 1> builtin_rules = {{
+}  // namespace
+
+constexpr std::array<WidthRule, rule_count + 1> rule_table = {{
     two_column_symbol("\x81\x40", "  "),                     //   0 　
     symbol("\x81\x49", "!"),                                 //   1 ！
     symbol("\x81\x68", "\""),                                //   2 ”
@@ -205,6 +207,8 @@ constexpr std::array<WidthRule, rule_count + 1> builtin_rules = {{
     {absent, absent, absent, absent},                        // the terminating row
 }};
 
+namespace {
+
 constexpr std::size_t first_kana_row = 97;
 constexpr unsigned char first_kana = 0xA1;
 
@@ -219,10 +223,10 @@ constexpr unsigned second_byte(const char* text) {
 
 constexpr bool entries_present() {
     for (std::size_t i = 0; i < rule_count; ++i) {
-        if (builtin_rules[i].source.text == nullptr || builtin_rules[i].replacement.text == nullptr)
+        if (rule_table[i].source.text == nullptr || rule_table[i].replacement.text == nullptr)
             return false;
     }
-    const WidthRule& end = builtin_rules[rule_count];
+    const WidthRule& end = rule_table[rule_count];
     return end.source.text == nullptr && end.replacement.text == nullptr &&
            end.voiced.text == nullptr && end.semi_voiced.text == nullptr;
 }
@@ -232,7 +236,7 @@ constexpr bool width_matches_length(const RuleText& entry) {
 }
 
 constexpr bool widths_match_lengths() {
-    return std::all_of(builtin_rules.begin(), builtin_rules.end(), [](const WidthRule& row) {
+    return std::all_of(rule_table.begin(), rule_table.end(), [](const WidthRule& row) {
         return width_matches_length(row.source) && width_matches_length(row.replacement) &&
                width_matches_length(row.voiced) && width_matches_length(row.semi_voiced);
     });
@@ -240,7 +244,7 @@ constexpr bool widths_match_lengths() {
 
 constexpr bool kana_rows_in_byte_order() {
     for (std::size_t i = first_kana_row; i < rule_count; ++i) {
-        const char* source = builtin_rules[i].source.text;
+        const char* source = rule_table[i].source.text;
         if (byte_at(source, 0) != first_kana + (i - first_kana_row) || source[1] != '\0')
             return false;
     }
@@ -250,8 +254,8 @@ constexpr bool kana_rows_in_byte_order() {
 constexpr bool sources_unique() {
     for (std::size_t i = 0; i < rule_count; ++i) {
         for (std::size_t j = i + 1; j < rule_count; ++j) {
-            const char* a = builtin_rules[i].source.text;
-            const char* b = builtin_rules[j].source.text;
+            const char* a = rule_table[i].source.text;
+            const char* b = rule_table[j].source.text;
             if (a[0] == b[0] && second_byte(a) == second_byte(b)) return false;
         }
     }
@@ -260,7 +264,7 @@ constexpr bool sources_unique() {
 
 constexpr bool voiced_forms_only_on_katakana() {
     for (std::size_t i = 0; i < rule_count; ++i) {
-        const WidthRule& row = builtin_rules[i];
+        const WidthRule& row = rule_table[i];
         if (row.semi_voiced.text != nullptr && row.voiced.text == nullptr) return false;
         if (i < first_kana_row && row.voiced.text != nullptr) return false;
     }
@@ -273,14 +277,14 @@ constexpr bool begins_with_two_blanks(const char* text) {
 
 constexpr bool only_full_width_space_gives_two_blanks() {
     for (std::size_t i = 0; i < rule_count; ++i) {
-        if (begins_with_two_blanks(builtin_rules[i].replacement.text) != (i == 0)) return false;
+        if (begins_with_two_blanks(rule_table[i].replacement.text) != (i == 0)) return false;
     }
     return true;
 }
 
 constexpr bool no_source_is_a_lone_lead_byte() {
     return std::none_of(
-        builtin_rules.begin(), builtin_rules.begin() + rule_count, [](const WidthRule& row) {
+        rule_table.begin(), rule_table.begin() + rule_count, [](const WidthRule& row) {
             return is_sjis_lead(byte_at(row.source.text, 0)) && row.source.text[1] == '\0';
         });
 }
@@ -290,7 +294,7 @@ constexpr bool no_source_is_a_lone_lead_byte() {
 constexpr bool symbols_run_through_printable_ascii() {
     unsigned expected = 0x21;
     for (std::size_t i = 1; i < first_kana_row; ++i) {
-        const char* text = builtin_rules[i].replacement.text;
+        const char* text = rule_table[i].replacement.text;
         unsigned c = byte_at(text, text[0] == ' ' ? 1 : 0);
         if (c == expected) {
             ++expected;
@@ -306,7 +310,7 @@ constexpr bool symbols_run_through_printable_ascii() {
 constexpr bool chains_as_expected() {
     std::array<int, 256> rows_in_chain{};
     for (std::size_t i = 0; i < rule_count; ++i) {
-        const char* source = builtin_rules[i].source.text;
+        const char* source = rule_table[i].source.text;
         ++rows_in_chain[rule_key(byte_at(source, 0), second_byte(source))];
     }
     std::array<int, 4> chains_with{};
@@ -319,7 +323,7 @@ constexpr bool chains_as_expected() {
 
 // EUC-JP mode's rules are these rows moved to EUC-JP; a text without a JIS code would have none.
 constexpr bool every_row_has_an_euc_jp_form() {
-    return std::all_of(builtin_rules.begin(), builtin_rules.end(), has_euc_jp_form);
+    return std::all_of(rule_table.begin(), rule_table.end(), has_euc_jp_form);
 }
 
 static_assert(entries_present(), "160 rows with source and replacement, then the terminating row");
@@ -332,18 +336,5 @@ static_assert(no_source_is_a_lone_lead_byte(), "a lead byte always has a second 
 static_assert(symbols_run_through_printable_ascii(), "rows 1 to 96 cover 0x21 to 0x7E");
 static_assert(chains_as_expected(), "the rows spread over the index chains as designed");
 static_assert(every_row_has_an_euc_jp_form(), "every text moves to EUC-JP through its JIS code");
-
-}  // namespace
-
-WidthRule rule_table[rule_count + 1];
-
-void restore_rule_table() {
-    std::copy(builtin_rules.begin(), builtin_rules.end(), rule_table);
-}
-
-namespace {
-
-// The table holds its built-in rows before anything reads it.
-[[maybe_unused]] const bool rule_table_filled = (restore_rule_table(), true);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The built-in width rules: each row pairs one input character with the text written for it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,10 +20,6 @@ struct WidthRule {
 
 inline constexpr std::size_t rule_count = 160;
 
-// The rows followed by one terminating row whose entries are all absent. Writable:
-// narrow_parentheses changes two replacements after start-up.
-extern WidthRule rule_table[rule_count + 1];
-
-// Puts every row back to its built-in texts, undoing narrow_parentheses. The table starts out
-// that way; tests use it to switch between the narrowed and the built-in parentheses.
-void restore_rule_table();
+// The rows followed by one terminating row whose entries are all absent. A constant: the
+// parentheses form of option -1 is made on a copy of the rows (convert/rule_index.hpp).
+extern const std::array<WidthRule, rule_count + 1> rule_table;

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "convert/utf8_converter.hpp"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "base/utf8.hpp"
-#include "convert/block_convert.hpp"
+#include "convert/conversion_tables.hpp"
 #include "convert/converter_parts.hpp"
+#include "convert/path_parts.hpp"
 #include "convert/unicode_tables.hpp"
 #include "convert/utf8_rules.hpp"
 
@@ -114,7 +113,7 @@ Next convert_kana(const Setting& s, Cursor& cur, const Utf8Rule& rule, int lengt
     Utf8Char c = read_utf8(p, s.end);
     if (c.status == Utf8Status::incomplete && !s.final) return Next::hold;
     const Utf8Rule* rule =
-        c.status == Utf8Status::valid ? find_utf8_rule(*s.converter.rules, c.code) : nullptr;
+        c.status == Utf8Status::valid ? find_utf8_rule(s.converter.tables->utf8, c.code) : nullptr;
     if (rule == nullptr) {
         // Four bytes at once where the input has them; the output has room for them.
         std::memcpy(cur.out, p, s.end - p >= 4 ? 4 : c.length);
@@ -165,7 +164,7 @@ Next continue_run(const Setting& s, Cursor& cur) {
             Utf8Char c = read_utf8(cur.p, s.end);
             if (c.status == Utf8Status::incomplete && !s.final) return Next::hold;
             const Utf8Rule* rule = c.status == Utf8Status::valid
-                                       ? find_utf8_rule(*s.converter.rules, c.code)
+                                       ? find_utf8_rule(s.converter.tables->utf8, c.code)
                                        : nullptr;
             if (rule != nullptr && rule->blank_like) {
                 cur.gap += rule->source_width;
@@ -190,135 +189,7 @@ constexpr std::ptrdiff_t batch_bytes = 512;
 static_assert(batch_bytes + 64 <= static_cast<std::ptrdiff_t>(converter_output_slack));
 
 constexpr std::ptrdiff_t min_stretch = 64;
-// The longest run of blanks the block scan copies itself; the output has room for it.
-constexpr std::ptrdiff_t long_run = 1024;
-static_assert(long_run + 64 <= static_cast<std::ptrdiff_t>(converter_output_slack));
 constexpr std::ptrdiff_t max_stretch = 1024;
-
-// Bytes the block scan reads for 32 bytes of input: the two after them decide the last ones.
-constexpr std::ptrdiff_t scan_window = 34;
-
-// Bit 32 of a block's masks stands for the byte behind the block.
-constexpr std::uint64_t behind_block = std::uint64_t{1} << 32;
-
-// The first blank of the first run of blanks in a block whose byte behind it is in breaks
-// (a line end or a character that may extend the run, bit 32 for the byte behind the block).
-// blanks: the blanks of the block. 64 when there is none.
-int first_held_blank(std::uint64_t blanks, std::uint64_t breaks) {
-    const std::uint64_t starts = blanks & ~(blanks << 1);
-    // Adding each run's first bit carries it to the byte behind the run.
-    const std::uint64_t behind = (blanks + starts) & ~blanks & breaks;
-    if (behind == 0) return 64;
-    const std::uint64_t before = starts & ((std::uint64_t{1} << __builtin_ctzll(behind)) - 1);
-    return 63 - __builtin_clzll(before);
-}
-
-// Whether the bytes at p, the byte behind a run of blanks, keep the run from coming out as
-// it went in: a line end, or what may be the full-width space. p has two bytes after it.
-bool holds_run(const unsigned char* p) {
-    return *p == '\n' || *p == '\r' || (p[0] == 0xE3 && p[1] == 0x80);
-}
-
-[[gnu::target("avx2")]] inline std::uint64_t mask_of(__m256i bytes) {
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
-}
-
-// Copies the stretch at cur.p that needs no work, 32 bytes at a time, and stops at the first
-// byte that does, when fewer than scan_window bytes are left, or once the output has passed
-// out_limit. Needing work: the first byte of a character that has a rule (the quotation marks
-// U+2018, U+2019, U+201C, U+201D, the minus sign U+2212, the full-width space U+3000, U+FF00 to
-// U+FFFF), of the full stop or comma while re-spacing behind them, and, while aligning, a blank.
-// While the columns agree, a line end is plain too, and so is a run of blanks followed on its
-// line by anything but a full-width space: it comes out as it went in. Requires
-// utf8_rules.scan_fits and AVX2.
-[[gnu::target("avx2")]] void scan_plain(const Setting& s, Cursor& cur,
-                                        const unsigned char* out_limit) {
-    const bool agree = cur.gap == 0;
-    const __m256i blank = _mm256_set1_epi8(' ');
-    const __m256i lf = _mm256_set1_epi8('\n');
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i e2 = _mm256_set1_epi8(static_cast<char>(0xE2));
-    const __m256i e3 = _mm256_set1_epi8(static_cast<char>(0xE3));
-    const __m256i ef = _mm256_set1_epi8(static_cast<char>(0xEF));
-    const __m256i x80 = _mm256_set1_epi8(static_cast<char>(0x80));
-    const __m256i xbc = _mm256_set1_epi8(static_cast<char>(0xBC));
-    const __m256i x88 = _mm256_set1_epi8(static_cast<char>(0x88));  // U+2212: E2 88 92
-    const __m256i x92 = _mm256_set1_epi8(static_cast<char>(0x92));
-    const __m256i quote_bits = _mm256_set1_epi8(static_cast<char>(0xFA));
-    const __m256i quotes = _mm256_set1_epi8(static_cast<char>(0x98));  // 98 99 9C 9D under FA
-    // U+3000, and U+3001 and U+3002 while re-spacing behind them.
-    const __m256i space_last = _mm256_set1_epi8(static_cast<char>(s.punct ? 0x82 : 0x80));
-    const unsigned char* p = cur.p;
-    unsigned char* out = cur.out;
-    while (s.end - p >= scan_window && out <= out_limit) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-        const __m256i third = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
-        const __m256i second_80 = _mm256_cmpeq_epi8(second, x80);
-        const __m256i quote =
-            _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v, e2), second_80),
-                             _mm256_cmpeq_epi8(_mm256_and_si256(third, quote_bits), quotes));
-        const __m256i space =
-            _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v, e3), second_80),
-                             _mm256_cmpeq_epi8(_mm256_min_epu8(third, space_last), third));
-        const __m256i second_high = _mm256_cmpeq_epi8(_mm256_max_epu8(second, xbc), second);
-        const __m256i full_width = _mm256_and_si256(_mm256_cmpeq_epi8(v, ef), second_high);
-        const __m256i minus = _mm256_and_si256(
-            _mm256_and_si256(_mm256_cmpeq_epi8(v, e2), _mm256_cmpeq_epi8(second, x88)),
-            _mm256_cmpeq_epi8(third, x92));
-        const __m256i rules =
-            _mm256_or_si256(_mm256_or_si256(quote, minus), _mm256_or_si256(space, full_width));
-        const __m256i line_end =
-            _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
-
-        const std::uint64_t work = mask_of(rules);
-        int stop = work != 0 ? __builtin_ctzll(work) : 64;
-        const std::uint64_t blanks = s.align ? mask_of(_mm256_cmpeq_epi8(v, blank)) : 0;
-        if (!agree) {
-            const std::uint64_t more = mask_of(line_end) | blanks;
-            if (more != 0) stop = std::min(stop, __builtin_ctzll(more));
-        } else if (blanks != 0) {
-            std::uint64_t breaks = mask_of(_mm256_or_si256(line_end, space));
-            if (p[32] != ' ') {
-                // A run that reaches the end of the block ends at the byte behind it.
-                if (holds_run(p + 32)) breaks |= behind_block;
-                stop = std::min(stop, first_held_blank(blanks, breaks));
-            } else {
-                const int held = first_held_blank(blanks, breaks);
-                const int cut = first_held_blank(blanks, behind_block);
-                if (cut < stop && cut < held) {
-                    if (cut > 0) {
-                        // A run that goes on behind the block is looked at from its start.
-                        p += cut;
-                        out += cut;
-                        continue;
-                    }
-                    // One that fills the block is followed to its end.
-                    std::ptrdiff_t run = 32;
-                    while (run < long_run && p + run < s.end && p[run] == ' ') ++run;
-                    const unsigned char* behind = p + run;
-                    if (run < long_run && s.end - behind >= 3 && !holds_run(behind)) {
-                        std::memset(out, ' ', static_cast<std::size_t>(run));
-                        p = behind;
-                        out += run;
-                        continue;
-                    }
-                }
-                stop = std::min({stop, held, cut});
-            }
-        }
-        if (stop < 32) {
-            p += stop;
-            out += stop;
-            break;
-        }
-        p += 32;
-        out += 32;
-    }
-    cur.p = p;
-    cur.out = out;
-}
 
 void convert_bytes(Utf8Converter& c, const unsigned char* p, const unsigned char* const end,
                    const bool final) {
@@ -340,9 +211,12 @@ void convert_bytes(Utf8Converter& c, const unsigned char* p, const unsigned char
             pending = false;
         }
         if (cur.out > hand_at) cur.out = hand_over(c.output, cur.out, false);
-        if (c.use_block_scan && cur.p >= scan_from && end - cur.p >= scan_window) {
+        if (c.use_block_scan && cur.p >= scan_from && end - cur.p >= utf8_scan_window) {
             const unsigned char* from = cur.p;
-            scan_plain(s, cur, hand_at);
+            const ScanStop stop = c.scan(c.tables->utf8, cur.p, end, cur.out, hand_at,
+                                         {cur.gap == 0, s.align, s.punct});
+            cur.p = stop.in;
+            cur.out = stop.out;
             if (cur.p - from >= 16) {
                 scan_from = cur.p + 1;
                 stretch = min_stretch;
@@ -382,15 +256,17 @@ done:
 
 }  // namespace
 
-void converter_start(Utf8Converter& c, const ConvertSettings& settings,
-                     std::span<unsigned char> block, ConvertSink sink) {
+void converter_start(Utf8Converter& c, const ConversionTables& tables,
+                     const ConvertSettings& settings, std::span<unsigned char> block,
+                     ConvertSink sink) {
     start_stream(c, settings, block, sink);
-    c.rules = &utf8_rules[settings.wide_paren];
+    c.tables = &tables;
     converter_use_simd(c, detected_simd_path());
 }
 
 void converter_use_simd(Utf8Converter& c, SimdPath path) {
-    c.use_block_scan = c.rules->scan_fits && usable_simd_path(path) != SimdPath::scalar;
+    c.scan = path_parts(usable_simd_path(path)).utf8_scan;
+    c.use_block_scan = c.tables->utf8.scan_fits && c.scan != nullptr;
 }
 
 void converter_feed(Utf8Converter& c, std::span<const unsigned char> chunk) {

@@ -11,7 +11,9 @@
 #include <span>
 
 #include "convert/converter.hpp"
+#include "convert/plain_scan.hpp"
 
+struct ConversionTables;
 struct Utf8Rules;
 
 struct Utf8Converter {
@@ -20,23 +22,24 @@ struct Utf8Converter {
     int held_count;           // bytes at the end of the last chunk not decided yet
     unsigned char held[8];    // those bytes
 
-    bool align;              // re-space the text after runs of blanks
-    bool punct_align;        // also after the ideographic full stop and comma
-    bool use_block_scan;     // copy stretches that need no work a block at a time
-    const Utf8Rules* rules;  // the rules for settings.wide_paren
+    bool align;                      // re-space the text after runs of blanks
+    bool punct_align;                // also after the ideographic full stop and comma
+    bool use_block_scan;             // copy stretches that need no work a block at a time
+    PlainScanner<Utf8Rules> scan;    // the plain scan that does it
+    const ConversionTables* tables;  // the rules, for UTF-8
 
     ConvertOutput output;  // the output block and where it goes
 };
 
 // The same four calls as for the Shift-JIS converter. Starts a stream: fresh state, the given
-// settings (their encoding is not looked at), output into block (whose last
-// converter_output_slack bytes are working room). prepare_conversion must have run for
-// settings.wide_paren.
-void converter_start(Utf8Converter& converter, const ConvertSettings& settings,
-                     std::span<unsigned char> block, ConvertSink sink);
+// tables (built for UTF-8, kept by the caller until the stream is finished) and settings,
+// output into block (whose last converter_output_slack bytes are working room).
+void converter_start(Utf8Converter& converter, const ConversionTables& tables,
+                     const ConvertSettings& settings, std::span<unsigned char> block,
+                     ConvertSink sink);
 
-// The widest instructions the block scan may use: none with SimdPath::scalar, AVX2 otherwise
-// (when the processor has it). The start chooses the widest the processor has.
+// The widest instructions the plain scan may use: none with SimdPath::scalar, the path's
+// otherwise (when the processor has it). The start chooses the widest the processor has.
 void converter_use_simd(Utf8Converter& converter, SimdPath path);
 
 void converter_feed(Utf8Converter& converter, std::span<const unsigned char> chunk);

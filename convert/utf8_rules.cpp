@@ -8,8 +8,6 @@
 #include "base/utf8.hpp"
 #include "convert/unicode_tables.hpp"
 
-Utf8Rules utf8_rules[2];
-
 namespace {
 
 // The code point of the code page 932 character at text, and its bytes in count.
@@ -75,12 +73,12 @@ bool cp932_to_utf8(const char* text, unsigned char* out, std::size_t room, std::
     return true;
 }
 
-void build_utf8_rules(Utf8Rules& rules) {
+void build_utf8_rules(Utf8Rules& rules, const RuleSet& set) {
     std::memset(&rules, 0, sizeof rules);
     rules.scan_fits = true;
     int blocks_used = 0;
-    for (std::size_t i = 0; i < rule_count && rule_table[i].source.text != nullptr; ++i) {
-        const WidthRule& row = rule_table[i];
+    for (std::size_t i = 0; i < rule_count && set.rows[i].source.text != nullptr; ++i) {
+        const WidthRule& row = set.rows[i];
         Utf8Rule& rule = rules.rules[i + 1];
         Utf8Text source = decode_text(row.source, row.source.text);
         Utf8Char c = read_utf8(source.bytes, source.bytes + source.length);

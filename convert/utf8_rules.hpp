@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The width rules in UTF-8: each row of rule_table with its texts decoded through code page 932,
-// the widths of the decoded texts, and a lookup by code point. Built from the table as it
-// stands (after narrow_parentheses), so that UTF-8 mode has exactly the rules of Shift-JIS mode;
-// one set for each parentheses form, like the converter's other tables. A JIS form
+// The width rules in UTF-8: each row of a rule set with its texts decoded through code page
+// 932, the widths of the decoded texts, and a lookup by code point. Built from the rows after
+// narrow_parentheses, so that UTF-8 mode has exactly the rules of Shift-JIS mode. A JIS form
 // (convert/unicode_tables.hpp) has the rule of its counterpart.
 #pragma once
 
 #include <cstdint>
 
-#include "convert/rule_table.hpp"
+#include "convert/rule_index.hpp"
 
 struct Utf8Text {
     bool present;
@@ -39,9 +38,6 @@ struct Utf8Rules {
     bool scan_fits;  // every source is one that the UTF-8 block scan stops at
 };
 
-// By wide_paren.
-extern Utf8Rules utf8_rules[2];
-
 inline constexpr char32_t ideographic_comma = 0x3001;
 inline constexpr char32_t ideographic_full_stop = 0x3002;
 inline constexpr char32_t halfwidth_voiced_mark = 0xFF9E;
@@ -51,9 +47,9 @@ constexpr bool is_stop_or_comma_code(char32_t c) {
     return c == ideographic_full_stop || c == ideographic_comma;
 }
 
-// Fills rules from rule_table as it stands. Ends the process through fatal_cant when a row does
+// Fills rules from the rows of set. Ends the process through fatal_cant when a row does
 // not decode to one source character and texts (a table the code page cannot read).
-void build_utf8_rules(Utf8Rules& rules);
+void build_utf8_rules(Utf8Rules& rules, const RuleSet& set);
 
 // The rule of a code point, or null.
 inline const Utf8Rule* find_utf8_rule(const Utf8Rules& rules, char32_t c) {

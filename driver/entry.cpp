@@ -9,8 +9,8 @@
 
 #include "args/build_arguments.hpp"
 #include "base/fatal.hpp"
+#include "convert/conversion_tables.hpp"
 #include "convert/convert_stream.hpp"
-#include "convert/rule_index.hpp"
 #include "driver/encoding.hpp"
 #include "driver/get_option.hpp"
 #include "platform/host.hpp"
@@ -26,8 +26,14 @@ void print_usage() {
 namespace {
 
 constexpr std::size_t stream_buffer_size = 16384;
-char input_buffer[stream_buffer_size];   // lent to each input that is not a terminal
-char output_buffer[stream_buffer_size];  // lent to standard output when it is not a terminal
+char input_buffer[stream_buffer_size];  // lent to each input that is not a terminal
+// Lent to standard output unless it is a terminal: the output of many small inputs goes out
+// in a few writes of this size.
+unsigned char output_buffer[65536];
+
+// The storage of the run's conversion tables, built once the options are known and only read
+// from then on: static, so that no memory can run out for them once the program has started.
+ConversionTables conversion_tables;
 
 void apply_option(int c) {
     switch (c) {
@@ -67,52 +73,60 @@ void apply_option(int c) {
     fatal_cant("write", "standard output", 1);
 }
 
-// Hands what standard output holds to the host; a failure there is a lost write.
+// Hands what standard output has gathered to the host; a failure there is a lost write.
 void flush_output() {
-    if (std::fflush(stdout) != 0) output_lost();
+    if (!hand_over_output()) output_lost();
 }
 
-// Opens an operand for reading; a directory cannot be opened as a file.
-std::FILE* open_operand(const char* word) {
-    std::FILE* input = open_input(word);
-    if (input == nullptr) fatal_cant("open", word, 1);
-    return input;
+// Ends the run with "can't <verb> `<name>'" once the output of the inputs before has been
+// handed over in full.
+[[noreturn]] void fail_on(const char* verb, const char* name, const char* reason = nullptr) {
+    flush_output();
+    fatal_cant(verb, name, 1, reason);
 }
 
 // Converts one input onto standard output; name is the operand as given ("-" for stdin).
-// (The Windows host reads and writes through the streams, so it uses the buffers lent here;
-// on POSIX hosts the converter reads and writes the descriptors themselves and they stay
-// unused there.)
-void convert_input(std::FILE* input, const char* name, const ConvertSettings& settings) {
-    // Standard input that has reached its end once stays at its end: a later "-" adds
-    // nothing, also where the host would read on (a terminal after its end-of-file key).
-    static bool stdin_ended = false;
-    if (input == stdin && stdin_ended) return;
+// (The Windows host reads through the streams, so it uses the input buffer lent here; on
+// POSIX hosts the converter reads the descriptors themselves and it stays unused there.)
+void convert_input(const InputFile& input, const char* name, const OutputFile& output,
+                   const ConversionTables& tables, const ConvertSettings& settings) {
     // An input that is the output file itself would read back what is written and grow it
-    // until the disk is full; the file is left as it is.
-    if (reads_back_output(input)) fatal_cant("convert", name, 1, "into itself");
+    // until the disk is full; the file is left as it is. What was gathered for it goes in
+    // first: those bytes are the file's too.
+    if (input.is_output) {
+        flush_output();
+        if (reads_back_output(input.stream)) fail_on("convert", name, "into itself");
+    }
     // Standard input keeps the buffer it was lent first: a stream's buffer may only be set
     // before the stream is used.
     static bool stdin_buffered = false;
-    if (!is_terminal(fileno(input)) && (input != stdin || !stdin_buffered)) {
-        std::setvbuf(input, input_buffer, _IOFBF, stream_buffer_size);
-        if (input == stdin) stdin_buffered = true;
+    if (!input.is_terminal && (input.stream != stdin || !stdin_buffered)) {
+        std::setvbuf(input.stream, input_buffer, _IOFBF, stream_buffer_size);
+        if (input.stream == stdin) stdin_buffered = true;
     }
-    // Lending standard output its buffer again writes out what the earlier inputs left in it.
-    flush_output();
-    if (!is_terminal(fileno(stdout))) {
-        std::setvbuf(stdout, output_buffer, _IOFBF, stream_buffer_size);
-    }
-    switch (convert_stream(input, settings)) {
+    // Output waits for more only while the inputs are files: reading a terminal, a pipe or a
+    // device may wait for another process, which should have the output before it first.
+    if (!input.is_file) flush_output();
+    const bool by_line = output.is_terminal || input.is_terminal;
+    switch (convert_stream(input.stream, by_line, tables, settings)) {
         case ConvertResult::done:
             break;
         case ConvertResult::write_error:
             output_lost();
         case ConvertResult::read_error:
-            flush_output();
-            fatal_cant("read", name, 1);
+            fail_on("read", name);
     }
-    if (input == stdin) stdin_ended = true;
+}
+
+// Converts standard input, the first time it is named: standard input that has reached its
+// end once stays at its end, so a later "-" adds nothing, also where the host would read on
+// (a terminal after its end-of-file key).
+void convert_standard_input(const OutputFile& output, const ConversionTables& tables,
+                            const ConvertSettings& settings) {
+    static bool stdin_ended = false;
+    if (stdin_ended) return;
+    convert_input(examine_standard_input(output), "-", output, tables, settings);
+    stdin_ended = true;
 }
 
 }  // namespace
@@ -132,24 +146,26 @@ int colfit_main(int argc, char** argv) {
 
     for (int c; (c = get_option(argc, argv, option_string)) != -1;) apply_option(c);
 
-    build_rule_index();
-    if (opt_wide_paren == 0) narrow_parentheses();
-    const ConvertSettings settings{opt_align != 0, opt_punct_align != 0, opt_wide_paren != 0,
-                                   *encoding};
-    prepare_conversion(settings.wide_paren);
+    build_conversion_tables(conversion_tables, {opt_wide_paren != 0, *encoding});
+    const ConversionTables& tables = conversion_tables;
+    const ConvertSettings settings{opt_align != 0, opt_punct_align != 0};
 
+    const OutputFile output = examine_output();
+    if (!output.is_terminal) gather_output(output_buffer);
     if (option_index >= argc) {
-        convert_input(stdin, "-", settings);
+        convert_standard_input(output, tables, settings);
     } else {
         for (int i = option_index; i < argc; ++i) {
             const char* word = argv[i];
             if (std::strcmp(word, "-") == 0) {
-                convert_input(stdin, word, settings);
+                convert_standard_input(output, tables, settings);
                 continue;
             }
-            std::FILE* input = open_operand(word);
-            convert_input(input, word, settings);
-            std::fclose(input);
+            const InputFile input = open_input(word, output);
+            // A directory cannot be opened as a file.
+            if (input.stream == nullptr) fail_on("open", word);
+            convert_input(input, word, output, tables, settings);
+            std::fclose(input.stream);
         }
     }
 

@@ -3,7 +3,7 @@
 //
 // Input: two bytes of choices, up to seven chunk sizes, then the text.
 //   byte 0, bits 0-2  the option flags: opt_align, opt_punct_align, opt_wide_paren
-//           bit 3     the block kernel is switched off
+//           bit 3     the plain scan is switched off
 //           bit 4     the output is handed over after every chunk
 //           bits 5-7  the size of the output block (1 byte to 64 KB)
 //   byte 1, bits 0-2  how many chunk sizes follow; the text is fed in chunks of those sizes in
@@ -41,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool align = (choices & 1) != 0;
     const bool punct_align = (choices & 2) != 0;
     const bool wide_paren = (choices & 4) != 0;
-    use_parentheses(wide_paren);
 
     std::string output;
     std::vector<unsigned char> block(output_blocks[choices >> 5] + converter_output_slack);
     Converter converter;
-    converter_start(converter, {align, punct_align, wide_paren}, block, {append_output, &output});
+    converter_start(converter, tables_for(wide_paren, TextEncoding::shift_jis),
+                    {align, punct_align}, block, {append_output, &output});
     converter_use_simd(converter, simd_paths[(chunking >> 3) & 3]);
     if ((choices & 8) != 0) converter.use_block_scan = false;
     feed_in_chunks(text, chunk_sizes, [&](std::span<const unsigned char> chunk) {
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     converter_finish(converter);
 
-    const std::string expected = reference_convert(text, align, punct_align);
+    const std::string expected = reference_convert(text, align, punct_align, wide_paren);
     if (output != expected) property_failed("the reference converter's output", expected, output);
     return 0;
 }

@@ -3,10 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "convert/converter.hpp"
-#include "convert/rule_index.hpp"
-#include "convert/rule_table.hpp"
 #include "tests/support/show_bytes.hpp"
 
 void property_failed(const char* what, std::string_view expected, std::string_view actual) {
@@ -23,15 +22,14 @@ void property_failed(const char* what, std::string_view expected, std::string_vi
     std::abort();
 }
 
-void use_parentheses(bool wide_paren) {
-    static const bool index_built = (build_rule_index(), true);
-    static int prepared_wide = -1;
-    (void)index_built;
-    if (prepared_wide == static_cast<int>(wide_paren)) return;
-    restore_rule_table();
-    if (!wide_paren) narrow_parentheses();
-    prepare_conversion(wide_paren);
-    prepared_wide = wide_paren;
+const ConversionTables& tables_for(bool wide_paren, TextEncoding encoding) {
+    static std::unique_ptr<ConversionTables> made[2][2];
+    auto& tables = made[wide_paren][encoding == TextEncoding::utf8];
+    if (tables == nullptr) {
+        tables = std::make_unique<ConversionTables>();
+        build_conversion_tables(*tables, {wide_paren, encoding});
+    }
+    return *tables;
 }
 
 void append_output(void* context, const unsigned char* bytes, std::size_t count) {

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_encoding.hpp"
+#include "convert/conversion_tables.hpp"
+
 // Writes what broke, with both sides shown, and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void property_failed(const char* what, std::string_view expected,
                                   std::string_view actual);
@@ -35,9 +38,8 @@ struct FuzzInput {
     std::string_view rest() const { return {reinterpret_cast<const char*>(data), size}; }
 };
 
-// Sets the parenthesis rows as the driver does and prepares the converters' tables for them;
-// they are derived again only when the rows change.
-void use_parentheses(bool wide_paren);
+// The conversion tables of the parentheses form in the encoding, made once per process.
+const ConversionTables& tables_for(bool wide_paren, TextEncoding encoding);
 
 // A converter sink that appends to the std::string at context.
 void append_output(void* context, const unsigned char* bytes, std::size_t count);

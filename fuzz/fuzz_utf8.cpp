@@ -89,9 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool punct_align = (choices & 2) != 0;
     const bool wide_paren = (choices & 4) != 0;
     const bool both_modes = (choices & 8) != 0;
-    use_parentheses(wide_paren);
-    const ConvertSettings settings{align, punct_align, wide_paren, TextEncoding::shift_jis};
-    const ConvertSettings utf8_settings{align, punct_align, wide_paren, TextEncoding::utf8};
+    const ConvertSettings settings{align, punct_align};
 
     std::string text(input.rest());
     std::string expected;
@@ -101,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             std::vector<unsigned char> block(65536 + converter_output_slack);
             Converter converter;
-            converter_start(converter, settings, block, {append_output, &shift_jis});
+            converter_start(converter, tables_for(wide_paren, TextEncoding::shift_jis), settings,
+                            block, {append_output, &shift_jis});
             converter_feed(converter, std::span(reinterpret_cast<const unsigned char*>(text.data()),
                                                 text.size()));
             converter_finish(converter);
@@ -113,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text = *utf8_text;
         expected = *utf8_expected;
     } else {
-        expected = reference_utf8_convert(text, align, punct_align);
+        expected = reference_utf8_convert(text, align, punct_align, wide_paren);
     }
 
     std::vector<unsigned char> block(output_blocks[choices >> 5] + converter_output_slack);
@@ -121,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string output = run_chunked(
         text, chunk_sizes, (chunking & 8) != 0,
         [&](std::string& out) {
-            converter_start(converter, utf8_settings, block, {append_output, &out});
+            converter_start(converter, tables_for(wide_paren, TextEncoding::utf8), settings, block,
+                            {append_output, &out});
             if ((choices & 16) != 0) converter.use_block_scan = false;
         },
         [&](std::span<const unsigned char> chunk) { converter_feed(converter, chunk); },

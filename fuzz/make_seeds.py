@@ -179,8 +179,8 @@ def converter_seeds():
         for flags in range(8):
             seeds.append(bytes([flags | 0xE0, 0]) + text)           # whole, big output block
         seeds.append(bytes([0x07, 1, 1]) + text)                    # byte by byte, 1-byte blocks
-        seeds.append(bytes([0x1B, 3, 2, 3, 5]) + text)              # 2, 3, 5; flushed; no kernel
-        seeds.append(bytes([0x85, 2, 64, 65]) + text)               # around the kernel's window
+        seeds.append(bytes([0x1B, 3, 2, 3, 5]) + text)              # 2, 3, 5; flushed; no plain scan
+        seeds.append(bytes([0x85, 2, 64, 65]) + text)               # around the plain scan's window
     return seeds
 
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string_view>
@@ -48,25 +49,53 @@ ByteBuffer program_path(const char* argv0);
 // that does not exist.
 bool file_names_ignore_case();
 
-// The terminal test on a descriptor.
-bool is_terminal(int fd);
+// Standard output as the run finds it, examined once, before the first input.
+struct OutputFile {
+    bool is_terminal;      // its text goes out line by line, as it is made (a console, a tty)
+    bool is_file;          // a regular (disk) file: the only kind of output an input can be
+    std::uint64_t volume;  // with is_file, the host's identity of that file
+    std::uint64_t index;
+};
+OutputFile examine_output();
 
 // Writes converted text to standard output. On a host whose console does not show 932 text
 // as it stands, text bound for the console is shown as the characters it holds; anything
-// else receives the bytes. On POSIX hosts the bytes go to the descriptor at once, going on
+// else receives the bytes. On POSIX hosts the bytes go to the descriptor itself, going on
 // after interruptions and waiting for a descriptor that says "try again" (one left
-// non-blocking by whoever passed it on), so nothing is lost to it. False when the write
-// failed.
+// non-blocking by whoever passed it on), so nothing is lost to it: at once, or gathered
+// (gather_output). False when a write failed.
 bool write_output(const unsigned char* bytes, std::size_t count);
+
+// Has standard output gather what write_output is given in buffer, which the caller lends for
+// the rest of the run, and hand it to the host a buffer at a time: the output of many small
+// inputs then goes out in a few large writes. Not for a terminal, whose reader waits for each
+// line.
+void gather_output(std::span<unsigned char> buffer);
+
+// Hands what standard output has gathered to the host; false when that write failed.
+bool hand_over_output();
 
 // Writes all of bytes to fd unbuffered and unformatted, going on after partial writes and
 // interruptions. A failure is dropped: these writes carry diagnostics, which have nowhere else
 // to go.
 void write_raw(int fd, std::string_view bytes);
 
-// Opens a named input for reading, bytes unchanged. Null when it cannot be opened or is a
-// directory, which cannot be read as a file.
-std::FILE* open_input(const char* name);
+// An input as the host finds it, examined once: when it is opened (standard input when it is
+// first converted).
+struct InputFile {
+    std::FILE* stream;  // null when the input cannot be opened or is a directory
+    bool is_terminal;   // typed at a terminal: read and converted line by line
+    bool is_file;       // a regular (disk) file, whose reading waits for no other process
+    bool is_output;     // the very file that standard output writes to (see reads_back_output)
+};
+
+// Opens a named input for reading, bytes unchanged, and examines it against output. The
+// stream is null when the input cannot be opened or is a directory, which cannot be read as
+// a file.
+InputFile open_input(const char* name, const OutputFile& output);
+
+// Examines standard input against output, as open_input does a named one.
+InputFile examine_standard_input(const OutputFile& output);
 
 // Reads the next piece of an input, at most size bytes, no further than the end of a line
 // when by_line (text typed at a terminal, or read for one, goes on line by line): the count,
@@ -76,12 +105,13 @@ long read_input(std::FILE* input, unsigned char* buffer, std::size_t size, bool 
 
 // Whether converting input would read back its own output: it is the file that standard
 // output writes to, and bytes are left to read in it (so each block written would come round
-// again, growing the file until the disk is full).
+// again, growing the file until the disk is full). Asked of an input that is_output, once the
+// output gathered before it has been handed over (the bytes to read are counted in the file).
 bool reads_back_output(std::FILE* input);
 
-// Hands standard output over at the end of the run and closes it; false when that reports a
-// failure of writing. A standard output that was never open is no failure when nothing was
-// written to it (any write would have failed before).
+// Hands standard output over at the end of the run, what it has gathered too, and closes it;
+// false when that reports a failure of writing. A standard output that was never open is no
+// failure when nothing was written to it (any write would have failed before).
 bool close_output();
 
 // What came of reading a file that may hold default arguments.

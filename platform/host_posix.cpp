@@ -113,11 +113,47 @@ bool file_names_ignore_case() {
     return false;
 }
 
-bool is_terminal(int fd) {
-    return isatty(fd) == 1;
+namespace {
+
+// What one status call tells of a descriptor. Only a character device can be a terminal:
+// other kinds need no question to the terminal driver.
+struct Examined {
+    bool is_terminal = false;
+    bool is_file = false;  // a regular file
+    bool is_directory = false;
+    std::uint64_t volume = 0, index = 0;
+};
+
+Examined examine_descriptor(int fd) {
+    Examined examined;
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        examined.is_terminal = isatty(fd) == 1;
+        return examined;
+    }
+    examined.is_terminal = S_ISCHR(info.st_mode) && isatty(fd) == 1;
+    examined.is_file = S_ISREG(info.st_mode);
+    examined.is_directory = S_ISDIR(info.st_mode);
+    examined.volume = info.st_dev;
+    examined.index = info.st_ino;
+    return examined;
 }
 
-bool write_output(const unsigned char* bytes, std::size_t count) {
+}  // namespace
+
+OutputFile examine_output() {
+    const Examined output = examine_descriptor(STDOUT_FILENO);
+    return {output.is_terminal, output.is_file, output.volume, output.index};
+}
+
+namespace {
+
+// Standard output's gathering room, lent by gather_output, and the bytes waiting in it.
+std::span<unsigned char> gather_room;
+std::size_t gathered = 0;
+
+// Writes all of bytes to standard output.
+bool write_all(const unsigned char* bytes, std::size_t count) {
     while (count > 0) {
         const ssize_t written = write(STDOUT_FILENO, bytes, count);
         if (written > 0) {
@@ -132,6 +168,40 @@ bool write_output(const unsigned char* bytes, std::size_t count) {
     return true;
 }
 
+}  // namespace
+
+void gather_output(std::span<unsigned char> buffer) {
+    gather_room = buffer;
+    gathered = 0;
+}
+
+bool hand_over_output() {
+    // Bytes whose write failed are not offered again: the run ends on the failure.
+    const std::size_t count = gathered;
+    gathered = 0;
+    return write_all(gather_room.data(), count);
+}
+
+bool write_output(const unsigned char* bytes, std::size_t count) {
+    // What leaves room in the buffer waits there for more.
+    if (gathered + count < gather_room.size()) {
+        std::memcpy(gather_room.data() + gathered, bytes, count);
+        gathered += count;
+        return true;
+    }
+    // A block the size of the buffer (the converter's, from a large input) goes out as it
+    // stands, after what waits, and is not copied; a smaller one fills the buffer up and
+    // leaves its rest waiting.
+    if (count >= gather_room.size()) return hand_over_output() && write_all(bytes, count);
+    const std::size_t top_up = gather_room.size() - gathered;
+    std::memcpy(gather_room.data() + gathered, bytes, top_up);
+    gathered = gather_room.size();
+    if (!hand_over_output()) return false;
+    std::memcpy(gather_room.data(), bytes + top_up, count - top_up);
+    gathered = count - top_up;
+    return true;
+}
+
 void write_raw(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -143,19 +213,36 @@ void write_raw(int fd, std::string_view bytes) {
     }
 }
 
-std::FILE* open_input(const char* name) {
-    const int fd = open_retrying(name, O_RDONLY);
-    if (fd < 0) return nullptr;
-    std::FILE* input = fdopen(fd, "r");
-    if (input == nullptr) {
-        close(fd);
-        return nullptr;
+namespace {
+
+// Examines the input's descriptor against output; gives whether it is a directory.
+bool examine_input(InputFile& input, const OutputFile& output) {
+    const Examined examined = examine_descriptor(fileno(input.stream));
+    input.is_terminal = examined.is_terminal;
+    input.is_file = examined.is_file;
+    input.is_output = examined.is_file && output.is_file && examined.volume == output.volume &&
+                      examined.index == output.index;
+    return examined.is_directory;
+}
+
+}  // namespace
+
+InputFile open_input(const char* name, const OutputFile& output) {
+    // fopen opens the descriptor and nothing more; fdopen would ask for its flags again.
+    InputFile input{};
+    do input.stream = std::fopen(name, "r");
+    while (input.stream == nullptr && errno == EINTR);
+    if (input.stream != nullptr && examine_input(input, output)) {
+        std::fclose(input.stream);
+        input.stream = nullptr;
     }
-    struct stat info;
-    if (fstat(fileno(input), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(input);
-        return nullptr;
-    }
+    return input;
+}
+
+InputFile examine_standard_input(const OutputFile& output) {
+    // A directory as standard input is left to fail when it is read.
+    InputFile input{stdin, false, false, false};
+    examine_input(input, output);
     return input;
 }
 
@@ -181,9 +268,10 @@ bool reads_back_output(std::FILE* stream) {
 }
 
 bool close_output() {
-    // Everything was written to the descriptor itself. Not retried on EINTR: the descriptor
-    // is released either way. EBADF: standard output was never open, and so nothing was
-    // written to it.
+    // Everything else was written to the descriptor itself. Not retried on EINTR: the
+    // descriptor is released either way. EBADF: standard output was never open, and so
+    // nothing was written to it.
+    if (!hand_over_output()) return false;
     return close(STDOUT_FILENO) == 0 || errno == EINTR || errno == EBADF;
 }
 

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -291,9 +292,45 @@ bool file_names_ignore_case() {
     return true;
 }
 
-bool is_terminal(int fd) {
-    // Any character device counts, the console and NUL alike.
-    return _isatty(fd) != 0;
+namespace {
+
+// The host's identity of the disk file that fd reads or writes, when it is one.
+bool identify_disk_file(int fd, std::uint64_t& volume, std::uint64_t& index) {
+    auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return false;
+    volume = info.dwVolumeSerialNumber;
+    index = std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
+    return true;
+}
+
+// Examines an open input against output. Any character device counts as a terminal, the
+// console and NUL alike.
+InputFile examined_input(std::FILE* stream, const OutputFile& output) {
+    InputFile input{stream, _isatty(_fileno(stream)) != 0, false, false};
+    std::uint64_t volume = 0, index = 0;
+    input.is_file = identify_disk_file(_fileno(stream), volume, index);
+    input.is_output =
+        input.is_file && output.is_file && volume == output.volume && index == output.index;
+    return input;
+}
+
+}  // namespace
+
+OutputFile examine_output() {
+    OutputFile output{};
+    output.is_terminal = _isatty(_fileno(stdout)) != 0;
+    output.is_file = identify_disk_file(_fileno(stdout), output.volume, output.index);
+    return output;
+}
+
+void gather_output(std::span<unsigned char> buffer) {
+    std::setvbuf(stdout, reinterpret_cast<char*>(buffer.data()), _IOFBF, buffer.size());
+}
+
+bool hand_over_output() {
+    return std::fflush(stdout) == 0;
 }
 
 void write_raw(int fd, std::string_view bytes) {
@@ -393,14 +430,20 @@ bool close_output() {
     return std::fflush(stdout) == 0 && std::fclose(stdout) == 0;
 }
 
-std::FILE* open_input(const char* name) {
+InputFile open_input(const char* name, const OutputFile& output) {
     std::wstring wide;
-    if (!widen_name(name, wide)) return nullptr;
+    if (!widen_name(name, wide)) return {};
     // A directory is no input; _wfopen would refuse it too, but not on every runtime.
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return nullptr;
-    return _wfopen(wide.c_str(), L"rb");
+        return {};
+    std::FILE* stream = _wfopen(wide.c_str(), L"rb");
+    if (stream == nullptr) return {};
+    return examined_input(stream, output);
+}
+
+InputFile examine_standard_input(const OutputFile& output) {
+    return examined_input(stdin, output);
 }
 
 namespace {

@@ -49,13 +49,14 @@ std::string dense_input(std::mt19937_64& rng) {
     return s;
 }
 
-std::string convert_taking_turns(std::string_view input, SimdPath path, const BlockTables& tables,
-                                 const ConvertFlags& flags, std::mt19937_64& rng) {
+std::string convert_taking_turns(std::string_view input, SimdPath path,
+                                 const ConversionTables& tables, const ConvertFlags& flags,
+                                 std::mt19937_64& rng) {
     std::string output;
     std::vector<unsigned char> block(1000 + converter_output_slack);
     Converter converter;
-    const ConvertSettings settings{flags.align, flags.punct_align, flags.wide_paren};
-    converter_start(converter, settings, block, {append_to_string, &output});
+    const ConvertSettings settings{flags.align, flags.punct_align};
+    converter_start(converter, tables, settings, block, {append_to_string, &output});
     converter_use_simd(converter, SimdPath::scalar);
     const auto* p = reinterpret_cast<const unsigned char*>(input.data());
     const auto* const end = p + input.size();
@@ -65,8 +66,9 @@ std::string convert_taking_turns(std::string_view input, SimdPath path, const Bl
                                converter.blank_pending};
             const unsigned char* stop = p + static_cast<std::ptrdiff_t>(rng() % 1000);
             const auto plain_blocks = static_cast<unsigned>(1 + rng() % 3);
-            BlockResult r = convert_blocks(path, tables, cursor, end, stop,
-                                           converter.output.hand_at, settings, plain_blocks);
+            BlockResult r =
+                convert_blocks(path, tables.blocks, cursor, end, stop, converter.output.hand_at,
+                               {flags.align, flags.punct_align, plain_blocks});
             p = r.cursor.in;
             converter.output.out = r.cursor.out;
             converter.column_gap = r.cursor.gap;
@@ -89,13 +91,13 @@ TEST(BlockConvert, MatchesReferenceTakingTurnsWithTheStreamConverter) {
     for (SimdPath path : {SimdPath::avx2, SimdPath::avx512}) {
         if (usable_simd_path(path) != path) continue;
         for (const ConvertFlags& flags : all_flag_combinations()) {
-            UseFlags use{flags};
-            const BlockTables& tables = block_tables[flags.wide_paren];
-            ASSERT_TRUE(tables.usable);
+            const ConversionTables& tables = tables_for(flags, TextEncoding::shift_jis);
+            ASSERT_TRUE(tables.blocks.usable);
             for (std::uint64_t n = 0; n < cases; ++n) {
                 std::mt19937_64 rng(n * 31 + 7);
                 std::string input = dense_input(rng);
-                std::string expected = reference_convert(input, flags.align, flags.punct_align);
+                std::string expected =
+                    reference_convert(input, flags.align, flags.punct_align, flags.wide_paren);
                 std::string actual = convert_taking_turns(input, path, tables, flags, rng);
                 ASSERT_EQ(expected, actual) << simd_path_name(path) << " [" << describe(flags)
                                             << "] case " << n << "\n  input " << show_bytes(input)
@@ -122,16 +124,15 @@ TEST(BlockConvert, WritesNoFurtherThanItsReach) {
     for (SimdPath path : {SimdPath::avx2, SimdPath::avx512}) {
         if (usable_simd_path(path) != path) continue;
         for (const ConvertFlags& flags : all_flag_combinations()) {
-            UseFlags use{flags};
-            const BlockTables& tables = block_tables[flags.wide_paren];
-            const ConvertSettings settings{flags.align, flags.punct_align, flags.wide_paren};
+            const BlockTables& tables = tables_for(flags, TextEncoding::shift_jis).blocks;
+            const BlockOptions options{flags.align, flags.punct_align, 1};
             for (const std::string& input : inputs) {
                 for (std::int64_t gap : {0, 17, 64}) {
                     std::vector<unsigned char> output(block_output_reach + 4096, untouched);
                     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
                     const BlockResult r = convert_blocks(
                         path, tables, {in, output.data(), gap, false}, in + input.size(),
-                        in + input.size(), output.data(), settings, 1);
+                        in + input.size(), output.data(), options);
                     const std::size_t reach =
                         static_cast<std::size_t>(r.cursor.out - output.data());
                     std::size_t touched = output.size();
@@ -151,8 +152,8 @@ TEST(BlockConvert, WritesNoFurtherThanItsReach) {
 TEST(BlockConvert, TablesHoldFifteenTwoByteReplacementsBesidesTwoBlanks) {
     ConvertFlags narrow_parens;
     narrow_parens.wide_paren = false;  // the parentheses then write one byte
-    UseFlags use{narrow_parens};
-    const auto table = std::make_unique<CharTable>(char_tables[0]);
+    const CharTable& narrow_table = tables_for(narrow_parens, TextEncoding::shift_jis).chars;
+    const auto table = std::make_unique<CharTable>(narrow_table);
     // The double-byte rules that write one byte, each given a two-byte replacement of its own.
     std::vector<std::uint8_t> codes;
     for (int lead = 0; lead < 256; ++lead) {
@@ -188,7 +189,7 @@ TEST(BlockConvert, TablesHoldFifteenTwoByteReplacementsBesidesTwoBlanks) {
     EXPECT_FALSE(tables->usable);
 
     // A one-byte replacement that is not ASCII.
-    const auto kana_rule = std::make_unique<CharTable>(char_tables[0]);
+    const auto kana_rule = std::make_unique<CharTable>(narrow_table);
     static const unsigned char kana[] = {0xB1};
     kana_rule->rules[codes[16]].replacement.bytes = kana;
     build_block_tables(*tables, *kana_rule);
@@ -199,8 +200,8 @@ TEST(BlockConvert, TablesHoldFifteenTwoByteReplacementsBesidesTwoBlanks) {
 // what the voiced and semi-voiced forms add: up to 15 besides the class of no rule. Every
 // character's class gives back what it has; more classes leave the tables unusable.
 TEST(BlockConvert, TablesHoldFifteenClassesOfOneByteRules) {
-    UseFlags use{ConvertFlags{}};
-    const auto table = std::make_unique<CharTable>(char_tables[1]);
+    const auto table =
+        std::make_unique<CharTable>(tables_for(ConvertFlags{}, TextEncoding::shift_jis).chars);
     const auto tables = std::make_unique<BlockTables>();
     const auto classes_used = [&] {
         std::vector<int> used{0};

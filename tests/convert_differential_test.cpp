@@ -2,7 +2,7 @@
 // The production converter against the reference converter on many seeded random inputs,
 // biased toward the bytes that matter, under all eight flag combinations and fed in chunks of
 // many sizes, so that characters, CR LF pairs and a kana with its mark fall across chunk
-// boundaries and every boundary of the block kernel.
+// boundaries and every boundary of the plain scan.
 //
 // COLFIT_DIFF_CASES sets the number of random inputs (default 20000); COLFIT_DIFF_SEED the
 // seed (default 2024). A failure names the seed and the case to run again.
@@ -39,7 +39,7 @@ class InputMaker {
 
     std::string make() {
         std::string s;
-        bool mostly_plain = chance(3);  // long stretches for the block kernel
+        bool mostly_plain = chance(3);  // long stretches for the plain scan
         std::size_t pieces = chance(4) ? pick(150, 700) : pick(0, 40);
         for (std::size_t i = 0; i < pieces; ++i) {
             if (mostly_plain && !chance(12)) {
@@ -86,7 +86,7 @@ class InputMaker {
         }
     }
 
-    // One unit repeated up to a few hundred times: runs longer than the kernel's blocks.
+    // One unit repeated up to a few hundred times: runs longer than the plain scan's blocks.
     void long_run(std::string& s) {
         static const char* const units[] = {" ",        "\x81\x40",  "\x82",    "\xB6", "\xB6\xDE",
                                             "x",        "\r",        "\n",      "\r\n", "\x81\x42",
@@ -218,7 +218,7 @@ std::string describe(const FeedPlan& plan) {
         text += std::to_string(size);
     }
     if (plan.chunk_sizes.empty()) text += " whole";
-    text += plan.block_scan ? ", kernel" : ", no kernel";
+    text += plan.block_scan ? ", plain scan" : ", no plain scan";
     text += ", output block ";
     text += std::to_string(plan.output_block);
     if (plan.flush_each_chunk) text += ", flushed";
@@ -241,7 +241,8 @@ TEST(ConvertDifferential, ProductionMatchesReferenceOnRandomInputs) {
             std::string input = InputMaker(rng()).make();
             FeedPlan plan = make_plan(rng);
             plan.simd = paths[(n / combinations.size()) % paths.size()];
-            std::string expected = reference_convert(input, flags.align, flags.punct_align);
+            std::string expected =
+                reference_convert(input, flags.align, flags.punct_align, flags.wide_paren);
             FeedPlan at_once;
             at_once.simd = plan.simd;
             std::string whole = convert_in_memory(input, at_once);
@@ -278,7 +279,8 @@ TEST(ConvertDifferential, EveryPairOfBytesAtABlockEnd) {
                 input += static_cast<char>(pair >> 8);
                 input += static_cast<char>(pair & 0xFF);
                 input += after;
-                std::string expected = reference_convert(input, flags.align, flags.punct_align);
+                std::string expected =
+                    reference_convert(input, flags.align, flags.punct_align, flags.wide_paren);
                 std::string actual = convert_in_memory(input, plan);
                 ASSERT_EQ(actual, expected)
                     << "input " << show_bytes(input) << " [" << describe(flags) << ", "
@@ -300,7 +302,8 @@ TEST(ConvertDifferential, EveryPairOfBytesInContext) {
             const std::string& before = befores[pair % 3];
             const std::string& after = afters[(pair / 3) % 5];
             std::string input = before + bytes + after;
-            std::string expected = reference_convert(input, flags.align, flags.punct_align);
+            std::string expected =
+                reference_convert(input, flags.align, flags.punct_align, flags.wide_paren);
             std::string actual = convert_in_memory(input, {.chunk_sizes = {before.size() + 1}});
             ASSERT_EQ(actual, expected)
                 << "input " << show_bytes(input) << " [" << describe(flags) << "]";
@@ -385,7 +388,7 @@ TEST(EveryByteValue, InEveryPositionClassAsTheReference) {
             for (unsigned byte = 0; byte < 256; ++byte) {
                 const std::string input = with_byte(position, byte);
                 const std::string expected =
-                    reference_convert(input, flags.align, flags.punct_align);
+                    reference_convert(input, flags.align, flags.punct_align, flags.wide_paren);
                 ASSERT_EQ(show_bytes(convert_in_memory(input, whole)), show_bytes(expected))
                     << position.name << ", byte " << hex(byte) << ", " << describe(flags);
                 ASSERT_EQ(show_bytes(convert_in_memory(input, byte_by_byte)), show_bytes(expected))
@@ -411,7 +414,7 @@ TEST(EveryByteValue, ThroughTheProgramAsTheReference) {
         std::string expected;
         {
             UseFlags use{flags};
-            expected = reference_convert(input, flags.align, flags.punct_align);
+            expected = reference_convert(input, flags.align, flags.punct_align, flags.wide_paren);
         }
         std::vector<std::string> words = options_for(flags);
         words.push_back(dir.file("all.txt"));

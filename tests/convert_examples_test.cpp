@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The converter's worked examples and edge cases, as one table: each case runs through the
 // reference converter, the production converter in memory (whole, byte by byte, and without
-// the block kernel) and the built program.
+// the plain scan) and the built program.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -134,7 +135,8 @@ TEST(ConvertExamples, EveryPathGivesTheExpectedBytes) {
         SCOPED_TRACE(std::string(c.what) + " [" + describe(c.flags) + "] input " +
                      show_bytes(c.input));
         UseFlags use{c.flags};
-        EXPECT_EQ(show_bytes(reference_convert(c.input, c.flags.align, c.flags.punct_align)),
+        EXPECT_EQ(show_bytes(reference_convert(c.input, c.flags.align, c.flags.punct_align,
+                                               c.flags.wide_paren)),
                   show_bytes(c.expected))
             << "reference";
         EXPECT_EQ(show_bytes(convert_in_memory(c.input)), show_bytes(c.expected)) << "whole";
@@ -153,7 +155,7 @@ TEST(ConvertExamples, EveryPathGivesTheExpectedBytes) {
     }
 }
 
-// The same cases placed between long plain texts, so that the block kernel meets them at every
+// The same cases placed between long plain texts, so that the plain scan meets them at every
 // offset of its 64-byte blocks; the reference converter gives the expected bytes.
 TEST(ConvertExamples, SameAfterPlainTextOfEveryLength) {
     for (const Case& c : cases) {
@@ -165,7 +167,8 @@ TEST(ConvertExamples, SameAfterPlainTextOfEveryLength) {
                 prefix.replace(i * 3, 2, "\x82\xA0");
             prefix += '\n';
             std::string input = prefix + c.input + "\n" + prefix;
-            std::string expected = reference_convert(input, c.flags.align, c.flags.punct_align);
+            std::string expected =
+                reference_convert(input, c.flags.align, c.flags.punct_align, c.flags.wide_paren);
             std::string actual = convert_in_memory(input);
             ASSERT_EQ(actual, expected)
                 << c.what << " after " << lead_in << " bytes [" << describe(c.flags) << "]\n"
@@ -186,8 +189,13 @@ TEST(ConvertExamples, TwoConvertersWithDifferentSettingsRunSideBySide) {
         input += "\x81\x69\x82\x60\x81\x6A  \xB6\xDE\x81\x42\x82\x61\x82\x62 x\r\n";
         input += std::string(static_cast<std::size_t>(i % 70), 'p') + "   \xB1\xB2 q\n";
     }
-    const ConvertSettings first{true, false, true};    // no options
-    const ConvertSettings second{false, true, false};  // -p -n -1
+    const ConvertSettings first{true, false};   // no options
+    const ConvertSettings second{false, true};  // -p -n, and -1 in its tables
+    // Two values of their own, made side by side, each for its parentheses form.
+    const auto first_tables = std::make_unique<ConversionTables>();
+    const auto second_tables = std::make_unique<ConversionTables>();
+    build_conversion_tables(*first_tables, {true, TextEncoding::shift_jis});
+    build_conversion_tables(*second_tables, {false, TextEncoding::shift_jis});
     std::string expected_first;
     std::string expected_second;
     {
@@ -196,6 +204,8 @@ TEST(ConvertExamples, TwoConvertersWithDifferentSettingsRunSideBySide) {
     }
     expected_first = convert_in_memory(input);  // the defaults are back
     ASSERT_NE(expected_first, expected_second);
+    ASSERT_EQ(expected_first, reference_convert(input, true, false, true));
+    ASSERT_EQ(expected_second, reference_convert(input, false, true, false));
 
     std::string out_first;
     std::string out_second;
@@ -203,8 +213,8 @@ TEST(ConvertExamples, TwoConvertersWithDifferentSettingsRunSideBySide) {
     std::vector<unsigned char> block_second(100 + converter_output_slack);
     Converter a;
     Converter b;
-    converter_start(a, first, block_first, {append_to, &out_first});
-    converter_start(b, second, block_second, {append_to, &out_second});
+    converter_start(a, *first_tables, first, block_first, {append_to, &out_first});
+    converter_start(b, *second_tables, second, block_second, {append_to, &out_second});
     const auto bytes =
         std::span(reinterpret_cast<const unsigned char*>(input.data()), input.size());
     for (std::size_t at = 0; at < bytes.size(); at += 37) {
@@ -237,8 +247,8 @@ const ConverterRegression converter_regressions[] = {
     // start of a CR LF line end dropped the blank.
     {"blank run before a CR that ends the input", {true, false, false}, " \r", " \r"},
     {"the same behind text", {true, false, true}, "\x82\x60  \r", "A   \r"},
-    // regress-long-blank-run-at-start: a run of blanks longer than the block kernel's 64-byte
-    // window, with the output at the input's column, must end; the kernel kept stopping at the
+    // regress-long-blank-run-at-start: a run of blanks longer than the plain scan's 64-byte
+    // window, with the output at the input's column, must end; the scan kept stopping at the
     // run without moving on.
     {"65 blanks alone", {true, false, true}, blanks, ""},
     {"65 blanks, then text", {true, true, true}, blanks + "y", blanks + "y"},
@@ -258,7 +268,8 @@ void convert_in_child(const ConverterRegression& c) {
     plans[2].block_scan = false;
     plans[2].output_block = 1;
     UseFlags use{c.flags};
-    bool same = reference_convert(c.input, c.flags.align, c.flags.punct_align) == c.expected;
+    bool same = reference_convert(c.input, c.flags.align, c.flags.punct_align,
+                                  c.flags.wide_paren) == c.expected;
     if (!same) std::fprintf(stderr, "the reference differs\n");
     for (const FeedPlan& plan : plans) {
         const std::string out = convert_in_memory(c.input, plan);

@@ -2,13 +2,16 @@
 // The rule table, its index and the narrowing of the parentheses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/bytes.hpp"
 #include "convert/char_table.hpp"
+#include "convert/path_parts.hpp"
 #include "convert/plain_scan.hpp"
 #include "convert/rule_index.hpp"
 #include "convert/rule_table.hpp"
@@ -16,8 +19,13 @@
 
 namespace {
 
-int row_number(const WidthRule* row) {
-    return row == nullptr ? -1 : static_cast<int>(row - rule_table);
+// The tables of the default flags, for Shift-JIS.
+const ConversionTables& default_tables() {
+    return tables_for(ConvertFlags{}, TextEncoding::shift_jis);
+}
+
+int row_number(const RuleSet& rules, const WidthRule* row) {
+    return row == nullptr ? -1 : static_cast<int>(row - rules.rows);
 }
 
 struct LookupCase {
@@ -60,12 +68,13 @@ const LookupCase lookup_cases[] = {
 
 class RuleIndexTest : public ::testing::Test {
   protected:
-    UseFlags defaults{ConvertFlags{}};
+    const RuleSet& rules = default_tables().rules;
+    int row_number(const WidthRule* row) const { return ::row_number(rules, row); }
 };
 
 TEST_F(RuleIndexTest, FindRuleAnswersByTheFirstTwoBytes) {
     for (const LookupCase& c : lookup_cases) {
-        EXPECT_EQ(row_number(find_rule(c.first, c.second)), c.row) << c.what;
+        EXPECT_EQ(row_number(find_rule(rules, c.first, c.second)), c.row) << c.what;
     }
 }
 
@@ -74,7 +83,7 @@ TEST_F(RuleIndexTest, EverySourceFindsItsOwnRow) {
         const char* source = rule_table[i].source.text;
         auto first = static_cast<unsigned char>(source[0]);
         auto second = static_cast<unsigned char>(source[1]);
-        EXPECT_EQ(row_number(find_rule(first, second)), static_cast<int>(i)) << "row " << i;
+        EXPECT_EQ(row_number(find_rule(rules, first, second)), static_cast<int>(i)) << "row " << i;
     }
 }
 
@@ -84,7 +93,7 @@ TEST_F(RuleIndexTest, ChainsHoldTheirRowsInTableOrderUnderTheirKey) {
     for (unsigned key = 0; key < 256; ++key) {
         int length = 0;
         int last_row = -1;
-        for (const RuleNode* node = rule_index.heads[key]; node != nullptr; node = node->next) {
+        for (const RuleNode* node = rules.index.heads[key]; node != nullptr; node = node->next) {
             const char* source = node->rule->source.text;
             EXPECT_EQ(rule_key(static_cast<unsigned char>(source[0]),
                                static_cast<unsigned char>(source[1])),
@@ -105,9 +114,9 @@ TEST_F(RuleIndexTest, ChainsHoldTheirRowsInTableOrderUnderTheirKey) {
 }
 
 TEST_F(RuleIndexTest, SharedChainsInOrder) {
-    auto rows_of = [](unsigned key) {
+    auto rows_of = [&](unsigned key) {
         std::vector<int> rows;
-        for (const RuleNode* n = rule_index.heads[key]; n != nullptr; n = n->next)
+        for (const RuleNode* n = rules.index.heads[key]; n != nullptr; n = n->next)
             rows.push_back(row_number(n->rule));
         return rows;
     };
@@ -148,9 +157,10 @@ std::string row_image(const WidthRule& row) {
 }
 
 TEST(NarrowParentheses, SwitchesTheTwoRowsAndNothingElse) {
-    UseFlags wide{ConvertFlags{}};
-    WidthRule* left = find_rule(0x81, 0x69);
-    WidthRule* right = find_rule(0x81, 0x6A);
+    const auto rules = std::make_unique<RuleSet>();
+    build_rule_set(*rules, true);
+    const WidthRule* left = find_rule(*rules, 0x81, 0x69);
+    const WidthRule* right = find_rule(*rules, 0x81, 0x6A);
     ASSERT_NE(left, nullptr);
     ASSERT_NE(right, nullptr);
     EXPECT_STREQ(left->replacement.text, " (");
@@ -158,9 +168,9 @@ TEST(NarrowParentheses, SwitchesTheTwoRowsAndNothingElse) {
     EXPECT_STREQ(right->replacement.text, ") ");
     EXPECT_EQ(right->replacement.width, 2);
     std::vector<std::string> before;
-    for (std::size_t i = 0; i <= rule_count; ++i) before.push_back(row_image(rule_table[i]));
+    for (std::size_t i = 0; i <= rule_count; ++i) before.push_back(row_image(rules->rows[i]));
 
-    narrow_parentheses();
+    narrow_parentheses(*rules);
 
     EXPECT_STREQ(left->replacement.text, "(");
     EXPECT_EQ(left->replacement.width, 1);
@@ -169,47 +179,52 @@ TEST(NarrowParentheses, SwitchesTheTwoRowsAndNothingElse) {
     EXPECT_STREQ(left->source.text, "\x81\x69");
     EXPECT_EQ(left->voiced.text, nullptr);
     for (std::size_t i = 0; i <= rule_count; ++i) {
-        if (&rule_table[i] == left || &rule_table[i] == right) continue;
-        EXPECT_EQ(row_image(rule_table[i]), before[i]) << "row " << i;
+        if (&rules->rows[i] == left || &rules->rows[i] == right) continue;
+        EXPECT_EQ(row_image(rules->rows[i]), before[i]) << "row " << i;
     }
-    restore_rule_table();
-    EXPECT_STREQ(left->replacement.text, " (");
+    // The built-in rows, and the sets made from them, keep the full-width form.
+    EXPECT_STREQ(rule_table[9].replacement.text, " (");
+    EXPECT_STREQ(find_rule(default_tables().rules, 0x81, 0x69)->replacement.text, " (");
+}
+
+// A set of the built-in rows with the source of row to_lose changed to a code without a rule,
+// narrowed.
+void narrow_without_row(std::size_t to_lose) {
+    const auto rules = std::make_unique<RuleSet>();
+    std::copy(rule_table.begin(), rule_table.end(), rules->rows);
+    rules->rows[to_lose].source.text = "\x81\x01";
+    build_rule_index(*rules);
+    narrow_parentheses(*rules);
 }
 
 TEST(NarrowParenthesesDeathTest, MissingRowEndsWithTheSearchLine) {
-    UseFlags defaults{ConvertFlags{}};
     EXPECT_EXIT(
         {
-            rule_table[9].source.text = "\x81\x01";  // the left parenthesis is gone
-            narrow_parentheses();
+            narrow_without_row(9);  // the left parenthesis is gone
         },
         ::testing::ExitedWithCode(1), "^colfit: can't search `\x81\x69'\\.\n$");
-    EXPECT_EXIT(
-        {
-            rule_table[10].source.text = "\x81\x01";
-            narrow_parentheses();
-        },
-        ::testing::ExitedWithCode(1), "^colfit: can't search `\x81\x6A'\\.\n$");
+    EXPECT_EXIT({ narrow_without_row(10); }, ::testing::ExitedWithCode(1),
+                "^colfit: can't search `\x81\x6A'\\.\n$");
 }
 
 // The converter's own lookup agrees with find_rule for every character it can form, and says
 // what to do with it.
 TEST(CharTable, AgreesWithFindRuleForEveryCharacter) {
     for (const ConvertFlags& flags : {ConvertFlags{}, ConvertFlags{true, false, false}}) {
-        UseFlags use{flags};
-        const CharTable& table = char_tables[flags.wide_paren];
+        const ConversionTables& tables = tables_for(flags, TextEncoding::shift_jis);
+        const CharTable& table = tables.chars;
         for (int first = 0; first < 256; ++first) {
             auto f = static_cast<unsigned char>(first);
             int seconds = is_sjis_lead(f) ? 256 : 1;
             for (int second = 0; second < seconds; ++second) {
                 auto s = static_cast<unsigned char>(second);
                 const CharAction& action = char_action(table, f, s);
-                ASSERT_EQ(action.code - 1, row_number(find_rule(f, s)))
+                ASSERT_EQ(action.code - 1, row_number(tables.rules, find_rule(tables.rules, f, s)))
                     << std::hex << first << " " << second << " " << describe(flags);
                 bool stop = is_stop_or_comma(f, s) && action.code == 0;
                 ASSERT_EQ(action.kind == ActionKind::copy_stop, stop);
                 if (action.kind == ActionKind::text) {
-                    const WidthRule& row = rule_table[action.code - 1];
+                    const WidthRule& row = tables.rules.rows[action.code - 1];
                     ASSERT_EQ(
                         std::string(reinterpret_cast<const char*>(action.bytes), action.length),
                         row.replacement.text);
@@ -230,22 +245,18 @@ TEST(CharTable, AgreesWithFindRuleForEveryCharacter) {
     }
 }
 
-// The block kernel takes the built-in rules, narrowed or not: without it the converter is
-// still exact but slow, which no other test would notice.
+// The plain scan takes the built-in rules, narrowed or not: without it the converter is still
+// exact but slow, which no other test would notice.
 TEST(PlainScan, FitsTheBuiltInRules) {
-#if defined(__x86_64__)
-    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+    if (path_parts(usable_simd_path(SimdPath::avx2)).shift_jis_scan == nullptr)
+        GTEST_SKIP() << "this processor has no plain scan";
     for (const ConvertFlags& flags : all_flag_combinations()) {
-        UseFlags use{flags};
-        const PlainScan& scan = plain_scans[flags.wide_paren];
+        const PlainScan& scan = tables_for(flags, TextEncoding::shift_jis).scan;
         EXPECT_TRUE(scan.usable) << describe(flags);
         EXPECT_EQ(scan.rule_low, 0xA1);
         EXPECT_EQ(scan.rule_high, 0xDF);
         EXPECT_EQ(scan.blank_like_lead, 0x81);
     }
-#else
-    GTEST_SKIP() << "the kernel is for x86";
-#endif
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ std::vector<std::string> boundary_inputs() {
 TEST(ConvertStream, LargeInputsThroughAPipe) {
     UseFlags defaults{ConvertFlags{}};
     for (const std::string& input : boundary_inputs()) {
-        std::string expected = reference_convert(input, true, false);
+        std::string expected = reference_convert(input, true, false, true);
         RunResult run = run_colfit({}, input);
         ASSERT_EQ(run.status, 0);
         ASSERT_EQ(run.err, "");
@@ -94,7 +94,7 @@ TEST(ConvertStream, LargeInputsAsOperandsUnderEveryFlagCombination) {
         UseFlags use{flags};
         std::string expected;
         for (const std::string& input : inputs)
-            expected += reference_convert(input, flags.align, flags.punct_align);
+            expected += reference_convert(input, flags.align, flags.punct_align, flags.wide_paren);
         std::vector<std::string> words = options_for(flags);
         words.insert(words.end(), names.begin(), names.end());
         RunResult run = run_colfit(words);
@@ -110,7 +110,7 @@ TEST(ConvertStream, LargeFileAsOperandAndAsRedirectedInput) {
     TempDir dir;
     std::string text = report_text(1 << 20, 7);
     dir.write("big.txt", text);
-    std::string expected = reference_convert(text, true, false);
+    std::string expected = reference_convert(text, true, false, true);
 
     RunResult operand = run_colfit({dir.file("big.txt")});
     EXPECT_EQ(operand.status, 0);
@@ -142,7 +142,7 @@ TEST(ConvertStream, EachInputStartsAfresh) {
         std::string name = "in" + std::to_string(i);
         dir.write(name, texts[i]);
         words.push_back(dir.file(name));
-        expected += reference_convert(texts[i], true, false);
+        expected += reference_convert(texts[i], true, false, true);
     }
     RunResult run = run_colfit(words);
     EXPECT_EQ(run.status, 0);
@@ -155,7 +155,7 @@ TEST(ConvertStream, StandardInputTwice) {
     std::string text = report_text(100000, 9);
     RunResult run = run_colfit({"-", "-"}, text);
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.out == reference_convert(text, true, false));
+    EXPECT_TRUE(run.out == reference_convert(text, true, false, true));
 }
 
 // A line typed at a terminal reaches standard output (here a pipe) before the input ends.

@@ -2,12 +2,11 @@
 #include "tests/convert_support.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <span>
 
 #include "convert/convert_stream.hpp"
 #include "convert/converter.hpp"
-#include "convert/rule_index.hpp"
-#include "convert/rule_table.hpp"
 #include "convert/utf8_converter.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/temp_tree.hpp"
@@ -38,16 +37,7 @@ std::vector<std::string> options_for(const ConvertFlags& flags) {
 namespace {
 
 // The flags that UseFlags set last: the settings of convert_in_memory.
-ConvertFlags current_flags;
-
-void prepare(const ConvertFlags& flags) {
-    static const bool index_built = (build_rule_index(), true);
-    (void)index_built;
-    current_flags = flags;
-    restore_rule_table();
-    if (!flags.wide_paren) narrow_parentheses();
-    prepare_conversion(flags.wide_paren);
-}
+ConvertFlags flags_in_use;
 
 void append_to_string(void* context, const unsigned char* bytes, std::size_t count) {
     static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), count);
@@ -56,21 +46,35 @@ void append_to_string(void* context, const unsigned char* bytes, std::size_t cou
 }  // namespace
 
 UseFlags::UseFlags(const ConvertFlags& flags) {
-    prepare(flags);
+    flags_in_use = flags;
 }
 UseFlags::~UseFlags() {
-    prepare(ConvertFlags{});
+    flags_in_use = ConvertFlags{};
+}
+
+const ConvertFlags& current_flags() {
+    return flags_in_use;
+}
+
+const ConversionTables& tables_for(const ConvertFlags& flags, TextEncoding encoding) {
+    static std::unique_ptr<ConversionTables> made[2][2];
+    auto& tables = made[flags.wide_paren][encoding == TextEncoding::utf8];
+    if (tables == nullptr) {
+        tables = std::make_unique<ConversionTables>();
+        build_conversion_tables(*tables, {flags.wide_paren, encoding});
+    }
+    return *tables;
 }
 
 namespace {
 
 template <typename AnyConverter>
 std::string convert_with(std::string_view input, const FeedPlan& plan,
-                         const ConvertSettings& settings) {
+                         const ConversionTables& tables, const ConvertSettings& settings) {
     std::string output;
     std::vector<unsigned char> block(plan.output_block + converter_output_slack);
     AnyConverter converter;
-    converter_start(converter, settings, block, {append_to_string, &output});
+    converter_start(converter, tables, settings, block, {append_to_string, &output});
     converter_use_simd(converter, plan.simd);
     converter.use_block_scan = converter.use_block_scan && plan.block_scan;
 
@@ -94,10 +98,11 @@ std::string convert_with(std::string_view input, const FeedPlan& plan,
 }  // namespace
 
 std::string convert_in_memory(std::string_view input, const FeedPlan& plan, TextEncoding encoding) {
-    const ConvertSettings settings{current_flags.align, current_flags.punct_align,
-                                   current_flags.wide_paren, encoding};
-    if (encoding == TextEncoding::utf8) return convert_with<Utf8Converter>(input, plan, settings);
-    return convert_with<Converter>(input, plan, settings);
+    const ConvertSettings settings{flags_in_use.align, flags_in_use.punct_align};
+    const ConversionTables& tables = tables_for(flags_in_use, encoding);
+    if (encoding == TextEncoding::utf8)
+        return convert_with<Utf8Converter>(input, plan, tables, settings);
+    return convert_with<Converter>(input, plan, tables, settings);
 }
 
 std::vector<SimdPath> usable_simd_paths() {

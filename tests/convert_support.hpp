@@ -10,6 +10,7 @@
 
 #include "base/text_encoding.hpp"
 #include "convert/block_convert.hpp"
+#include "convert/conversion_tables.hpp"
 
 struct ConvertFlags {
     bool align = true;         // opt_align
@@ -24,9 +25,8 @@ std::string describe(const ConvertFlags& flags);
 // The options that give these flags on the command line.
 std::vector<std::string> options_for(const ConvertFlags& flags);
 
-// Sets the parentheses rows for flags and prepares the converter's tables, as the driver does
-// at start (the index is built once per process); convert_in_memory then converts with these
-// settings. The destructor restores the defaults.
+// Makes flags the flags of convert_in_memory and of the reference converters' callers until
+// the destructor restores the defaults.
 class UseFlags {
   public:
     explicit UseFlags(const ConvertFlags& flags);
@@ -38,11 +38,18 @@ class UseFlags {
 // How the production converter is run in memory.
 struct FeedPlan {
     std::vector<std::size_t> chunk_sizes;  // sizes of the chunks fed, repeated; empty: all at once
-    bool block_scan = true;                // let the block kernel run (when the processor has it)
+    bool block_scan = true;                // let the plain scan run (when the processor has it)
     SimdPath simd = SimdPath::avx512;  // the widest instructions used, if the processor has them
     std::size_t output_block = 65536;  // bytes handed to the sink at a time
     bool flush_each_chunk = false;     // hand the output over after every chunk
 };
+
+// The conversion tables for the parentheses form of flags in the encoding, made once per
+// process and kept.
+const ConversionTables& tables_for(const ConvertFlags& flags, TextEncoding encoding);
+
+// The flags of the innermost UseFlags.
+const ConvertFlags& current_flags();
 
 // Converts input as one stream with the production converter of the encoding under the
 // current flags.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Output to a terminal is not held back: each line's conversion appears once its input line
-// has been read, while the input is still open.
+// has been read, while the input is still open. Nor is output held back from a reader while
+// the program waits for an input that another process or a person gives.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -9,7 +10,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <vector>
+
+#include "tests/support/temp_tree.hpp"
 
 namespace {
 
@@ -60,6 +65,24 @@ pid_t start(const Terminal& tty, int in_fd, int close_in_child) {
     return pid;
 }
 
+// Starts colfit with the words, standard input from in_fd and standard output into out_fd;
+// the child closes the descriptors of keep_out, which are the parent's ends.
+pid_t start_with(const std::vector<const char*>& words, int in_fd, int out_fd,
+                 std::initializer_list<int> keep_out) {
+    std::vector<char*> argv = {const_cast<char*>(COLFIT_BINARY)};
+    for (const char* word : words) argv.push_back(const_cast<char*>(word));
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in_fd, 0);
+        dup2(out_fd, 1);
+        for (int fd : keep_out) close(fd);
+        execv(COLFIT_BINARY, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
 int finish(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
@@ -91,6 +114,38 @@ TEST(TerminalOutput, LinesTypedAtTheTerminalAppearAtOnce) {
     EXPECT_EQ(read_until(tty.master, "B\x83\x41\n"), "B\x83\x41\n");
     ASSERT_EQ(write(tty.master, "\x04", 1), 1);  // end of input at the start of a line
     EXPECT_EQ(finish(pid), 0);
+}
+
+// A file, then standard input that gives nothing yet, into a pipe: the file's output reaches
+// the pipe's reader before the program waits for standard input, a pipe or a terminal alike
+// (output gathered over several inputs is handed over first). What is typed at a terminal
+// then comes out line by line, into a pipe as well.
+TEST(WaitingInput, OutputOfTheInputsBeforeReachesThePipeFirst) {
+    TempDir dir;
+    dir.write("a.txt", "\x82\x60\x82\x61 1\n");
+    const std::string a = dir.file("a.txt");
+    for (const bool from_terminal : {false, true}) {
+        SCOPED_TRACE(from_terminal ? "standard input a terminal" : "standard input a pipe");
+        Terminal tty;
+        int in[2], out[2];
+        ASSERT_EQ(pipe(in), 0);
+        ASSERT_EQ(pipe(out), 0);
+        if (from_terminal && tty.slave < 0) GTEST_SKIP() << "no pseudo-terminal to be had";
+        const int input = from_terminal ? tty.slave : in[0];
+        const pid_t pid = start_with({a.c_str(), "-"}, input, out[1], {in[1], out[0]});
+        close(in[0]);
+        close(out[1]);
+
+        EXPECT_EQ(read_until(out[0], "AB   1\n"), "AB   1\n");
+        if (from_terminal) {
+            ASSERT_EQ(write(tty.master, "\xB6\xDE\n", 3), 3);
+            EXPECT_EQ(read_until(out[0], "\x83\x4B\n"), "\x83\x4B\n");
+            ASSERT_EQ(write(tty.master, "\x04", 1), 1);
+        }
+        close(in[1]);
+        EXPECT_EQ(finish(pid), 0);
+        close(out[0]);
+    }
 }
 
 }  // namespace

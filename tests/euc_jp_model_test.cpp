@@ -83,7 +83,8 @@ TEST(EucJpModel, CasesByHand) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UseFlags use(c.flags);
-        EXPECT_EQ(show_bytes(reference_euc_jp_convert(c.input, c.flags.align, c.flags.punct_align)),
+        EXPECT_EQ(show_bytes(reference_euc_jp_convert(c.input, c.flags.align, c.flags.punct_align,
+                                                      c.flags.wide_paren)),
                   show_bytes(c.expected));
     }
 }
@@ -93,7 +94,7 @@ TEST(EucJpModel, TheShippedSample) {
     const std::string sample = read_file(std::string(COLFIT_SOURCE_DIR) + "/examples/report.eucjp");
     const std::string expected =
         read_file(std::string(COLFIT_SOURCE_DIR) + "/examples/report.eucjp.expected");
-    EXPECT_EQ(reference_euc_jp_convert(sample, true, false), expected);
+    EXPECT_EQ(reference_euc_jp_convert(sample, true, false, true), expected);
     // The sample is the EUC-JP form of the Shift-JIS one, and so is its output.
     EXPECT_EQ(to_euc_jp(read_file(std::string(COLFIT_SOURCE_DIR) + "/examples/report.sjis")),
               sample);
@@ -130,9 +131,10 @@ TEST(EucJpModel, SameAsShiftJisReferenceOnEucJpForm) {
         const ConvertFlags& flags = flag_sets[n % flag_sets.size()];
         UseFlags use(flags);
         const std::optional<std::string> expected =
-            to_euc_jp(reference_convert(text, flags.align, flags.punct_align));
+            to_euc_jp(reference_convert(text, flags.align, flags.punct_align, flags.wide_paren));
         ASSERT_TRUE(expected) << "Shift-JIS output without an EUC-JP form, case " << n;
-        const std::string actual = reference_euc_jp_convert(*euc, flags.align, flags.punct_align);
+        const std::string actual =
+            reference_euc_jp_convert(*euc, flags.align, flags.punct_align, flags.wide_paren);
         ASSERT_EQ(actual, *expected) << "case " << n << " (" << describe(flags) << ")\n"
                                      << first_difference(*expected, actual) << "\n  text "
                                      << show_bytes(text.substr(0, 400));

@@ -221,7 +221,8 @@ TEST_F(WindowsTree, SearchTakesEitherSeparatorDriveLettersAndDoubleByteDirectori
 
 TEST_F(WindowsTree, NamesInCodePage932OpenAsWideNames) {
     make_file(L"\x8868\x30BD.txt", 0, "a\r\nb\x1a\n");  // 表ソ, both with a "\" byte
-    std::FILE* input = open_input("\x95\x5c\x83\x5c.txt");
+    const OutputFile output = examine_output();
+    std::FILE* input = open_input("\x95\x5c\x83\x5c.txt", output).stream;
     ASSERT_NE(input, nullptr);
     char bytes[16];
     const std::size_t got = std::fread(bytes, 1, sizeof bytes, input);
@@ -229,9 +230,9 @@ TEST_F(WindowsTree, NamesInCodePage932OpenAsWideNames) {
     EXPECT_EQ(std::string(bytes, got), "a\r\nb\x1a\n") << "binary mode";
 
     ASSERT_TRUE(CreateDirectoryW(L"Dir", nullptr));
-    EXPECT_EQ(open_input("Dir"), nullptr);
-    EXPECT_EQ(open_input("missing.txt"), nullptr);
-    EXPECT_EQ(open_input("a\x81"), nullptr);
+    EXPECT_EQ(open_input("Dir", output).stream, nullptr);
+    EXPECT_EQ(open_input("missing.txt", output).stream, nullptr);
+    EXPECT_EQ(open_input("a\x81", output).stream, nullptr);
 
     std::string read;
     auto take = [](void* context, std::string_view piece) {
@@ -249,7 +250,7 @@ std::vector<std::string> expand(const std::string& word) {
     std::string pattern = word;
     ArgVector args = make_arg_vector();
     std::vector<std::string> entries;
-    if (expand_wildcard(pattern.data(), args) == 0)
+    if (expand_wildcard(pattern.data(), args, TextEncoding::shift_jis) == 0)
         entries.assign(args.entries, args.entries + args.count);
     std::sort(entries.begin(), entries.end());
     drop_entries(args, 0);

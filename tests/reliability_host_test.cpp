@@ -11,10 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -134,6 +136,18 @@ TEST_F(HostFaults, InputThatIsTheOutputIsRefused) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(read_file(dir.file("f")), text);
+    // An output file that was empty until an earlier input's output reached it: those bytes
+    // would be read back too, also where they were gathered to be written later.
+    dir.write("f", "");
+    RunSetup after_output = setup({"small", "f"});
+    after_output.stdout_path = dir.file("f");
+    after_output.stdout_append = true;
+    after_output.file_size = 4 * text.size();
+    after_output.time_limit = 20;
+    result = run_program(after_output);
+    EXPECT_EQ(result.err, cant(program, "convert", "f", "into itself"));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file(dir.file("f")), "AB\n");
 }
 
 // Standard input handed over non-blocking with no data yet: waited for, nothing lost.
@@ -360,6 +374,51 @@ std::vector<std::string> environment_under_strace() {
     }
     env.push_back(asan);
     return env;
+}
+
+// Many small files through one wildcard word: each costs its open, one status call, the reads
+// up to its end and its close, and no terminal test; the output of them all goes out in
+// writes of 64 KB, not one for each file. The calls of a run over 100 files are counted
+// against those of a run over 200 (strace), so that the start-up and the walk drop out.
+TEST_F(HostFaults, SmallFilesCostFewCallsEach) {
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    const std::string text = sample_text(100);
+    dir.mkdir("few");
+    dir.mkdir("many");
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "f" + std::to_string(1000 + i) + ".txt";
+        if (i < 100) dir.write("few/" + name, text);
+        dir.write("many/" + name, text);
+    }
+    struct Calls {
+        std::size_t total = 0, writes = 0, terminal_tests = 0, output = 0;
+    };
+    auto count_calls = [&](const std::string& word) {
+        RunSetup run = setup({word});
+        run.program = "/usr/bin/strace";
+        run.argv = {"strace", "-qq", "-o", dir.file("trace"), "--", program, word};
+        run.env = environment_under_strace();
+        const RunResult result = run_program(run);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+        Calls calls;
+        calls.output = result.out.size();
+        const std::string trace = read_file(dir.file("trace"));
+        for (std::size_t at = 0, end; at < trace.size(); at = end + 1) {
+            end = std::min(trace.find('\n', at), trace.size());
+            const std::string_view line = std::string_view(trace).substr(at, end - at);
+            if (line.empty() || line.starts_with("+++") || line.starts_with("---")) continue;
+            ++calls.total;
+            if (line.starts_with("write(1,")) ++calls.writes;
+            if (line.starts_with("ioctl(")) ++calls.terminal_tests;
+        }
+        return calls;
+    };
+    const Calls few = count_calls("few/*.txt"), many = count_calls("many/*.txt");
+    ASSERT_EQ(many.output, 2 * few.output);
+    EXPECT_LE(many.total - few.total, 6u * 100) << "calls for 100 more files";
+    EXPECT_EQ(many.terminal_tests, few.terminal_tests) << "terminal tests for 100 more files";
+    EXPECT_LE(many.writes, many.output / 65536 + 1) << "writes of " << many.output << " bytes";
 }
 
 class InjectedFault : public HostFaults, public ::testing::WithParamInterface<Injection> {};

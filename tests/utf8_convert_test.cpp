@@ -39,13 +39,18 @@ std::string utf8(char32_t c) {
     return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
 }
 
+// The rules in UTF-8 of each parentheses form.
+const Utf8Rules& rules_in_utf8(bool wide_paren) {
+    return tables_for({true, false, wide_paren}, TextEncoding::utf8).utf8;
+}
+
 // --- The rules in UTF-8 ---------------------------------------------------------------------
 
 TEST(Utf8Rules, EveryRowDecodesWithTheWidthsOfShiftJis) {
     UseFlags use({});
     for (std::size_t i = 0; i < rule_count; ++i) {
         const WidthRule& row = rule_table[i];
-        const Utf8Rule& rule = utf8_rules[1].rules[i + 1];
+        const Utf8Rule& rule = rules_in_utf8(true).rules[i + 1];
         SCOPED_TRACE("row " + std::to_string(i));
         EXPECT_EQ(rule.source_width, row.source.width);
         EXPECT_EQ(rule.replacement.width, row.replacement.width);
@@ -60,7 +65,7 @@ TEST(Utf8Rules, EveryRowDecodesWithTheWidthsOfShiftJis) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(rule.replacement.bytes),
                               rule.replacement.length),
                   *expected);
-        EXPECT_EQ(find_utf8_rule(utf8_rules[1], rule.source), &rule);
+        EXPECT_EQ(find_utf8_rule(rules_in_utf8(true), rule.source), &rule);
     }
 }
 
@@ -76,7 +81,7 @@ TEST(Utf8Rules, EachSourceIsTheReadingOfOneCode) {
             if (cp932_pair[row][trail] != cp932_no_character)
                 readings.insert(cp932_pair[row][trail]);
     for (std::size_t i = 1; i <= rule_count; ++i)
-        EXPECT_EQ(readings.count(utf8_rules[1].rules[i].source), 1u) << "rule code " << i;
+        EXPECT_EQ(readings.count(rules_in_utf8(true).rules[i].source), 1u) << "rule code " << i;
 }
 
 TEST(Utf8Rules, TheFormsGlibcGives) {
@@ -91,7 +96,7 @@ TEST(Utf8Rules, TheFormsGlibcGives) {
         {U'\uFF08', " ("},     {U'\uFF09', ") "},     {U'\u2212', "-"},  // the JIS form of U+FF0D
     };
     for (const Case& c : cases) {
-        const Utf8Rule* rule = find_utf8_rule(utf8_rules[1], c.source);
+        const Utf8Rule* rule = find_utf8_rule(rules_in_utf8(true), c.source);
         ASSERT_NE(rule, nullptr) << std::hex << static_cast<unsigned>(c.source);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(rule->replacement.bytes),
                               rule->replacement.length),
@@ -100,12 +105,12 @@ TEST(Utf8Rules, TheFormsGlibcGives) {
     // Forms without a rule, in Shift-JIS mode as in UTF-8 mode.
     for (char32_t c :
          {U'\uFF5E', U'\u301C', U'\uFF07', U'\uFF02', U'\u00A5', U'\u203E', U'\uFFE4', U'A'})
-        EXPECT_EQ(find_utf8_rule(utf8_rules[1], c), nullptr)
+        EXPECT_EQ(find_utf8_rule(rules_in_utf8(true), c), nullptr)
             << std::hex << static_cast<unsigned>(c);
     UseFlags narrowed({true, false, false});
-    EXPECT_EQ(find_utf8_rule(utf8_rules[0], U'\uFF08')->replacement.length, 1);
-    EXPECT_EQ(find_utf8_rule(utf8_rules[0], U'\uFF08')->replacement.width, 1);
-    EXPECT_EQ(find_utf8_rule(utf8_rules[1], U'\uFF08')->replacement.length, 2);
+    EXPECT_EQ(find_utf8_rule(rules_in_utf8(false), U'\uFF08')->replacement.length, 1);
+    EXPECT_EQ(find_utf8_rule(rules_in_utf8(false), U'\uFF08')->replacement.width, 1);
+    EXPECT_EQ(find_utf8_rule(rules_in_utf8(true), U'\uFF08')->replacement.length, 2);
 }
 
 // --- Widths -----------------------------------------------------------------------------------
@@ -225,7 +230,7 @@ TEST(Utf8Cases, TableThroughReferenceAndConverter) {
     UseFlags use({});
     for (const Utf8Case& c : utf8_cases()) {
         SCOPED_TRACE(c.name);
-        std::string reference = reference_utf8_convert(c.input, true, false);
+        std::string reference = reference_utf8_convert(c.input, true, false, true);
         EXPECT_EQ(reference, c.expected) << hex_both(c.expected, reference);
         std::string whole = utf8_convert_in_memory(c.input);
         EXPECT_EQ(whole, c.expected) << hex_both(c.expected, whole);
@@ -257,7 +262,9 @@ TEST(Utf8Cases, OptionsAsInShiftJis) {
     for (const Case& c : cases) {
         UseFlags use(c.flags);
         SCOPED_TRACE(describe(c.flags) + ": " + show_bytes(c.input));
-        EXPECT_EQ(reference_utf8_convert(c.input, c.flags.align, c.flags.punct_align), c.expected);
+        EXPECT_EQ(
+            reference_utf8_convert(c.input, c.flags.align, c.flags.punct_align, c.flags.wide_paren),
+            c.expected);
         EXPECT_EQ(utf8_convert_in_memory(c.input), c.expected);
         EXPECT_EQ(utf8_convert_in_memory(c.input, bytewise_plan), c.expected);
     }
@@ -347,7 +354,8 @@ TEST(Utf8Differential, ConverterAgainstReference) {
         std::string input = maker.make();
         const ConvertFlags& flags = flag_sets[n % flag_sets.size()];
         UseFlags use(flags);
-        std::string expected = reference_utf8_convert(input, flags.align, flags.punct_align);
+        std::string expected =
+            reference_utf8_convert(input, flags.align, flags.punct_align, flags.wide_paren);
         FeedPlan plan{.chunk_sizes = random_chunks(rng),
                       .block_scan = rng() % 2 == 0,
                       .output_block = 1 + rng() % 300,

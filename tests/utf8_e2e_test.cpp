@@ -128,7 +128,8 @@ TEST(Utf8Sample, GivesItsExpectedOutput) {
     EXPECT_EQ(r.status, 0);
     // The expected output is what the plain reference makes of the sample.
     UseFlags defaults({});
-    EXPECT_EQ(reference_utf8_convert(source_file("examples/report.utf8"), true, false), expected);
+    EXPECT_EQ(reference_utf8_convert(source_file("examples/report.utf8"), true, false, true),
+              expected);
 }
 
 // The property on one text T, under one option set, through the binary.

@@ -51,7 +51,7 @@ TEST(JisForms, TheSixCodesThatCodePage932ReadsOtherwise) {
 TEST(JisForms, TheRuleOfTheCounterpart) {
     for (const ConvertFlags& flags : {ConvertFlags{}, ConvertFlags{true, false, false}}) {
         UseFlags use(flags);
-        const Utf8Rules& rules = utf8_rules[flags.wide_paren];
+        const Utf8Rules& rules = tables_for(flags, TextEncoding::utf8).utf8;
         for (std::size_t i = 0; i < jis_form_count; ++i)
             EXPECT_EQ(find_utf8_rule(rules, jis_forms[i].jis_form),
                       find_utf8_rule(rules, jis_forms[i].cp932))
@@ -85,7 +85,8 @@ TEST(JisForms, ConvertedOnEveryPath) {
     UseFlags use({});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(show_bytes(reference_utf8_convert(c.input, true, false)), show_bytes(c.expected));
+        EXPECT_EQ(show_bytes(reference_utf8_convert(c.input, true, false, true)),
+                  show_bytes(c.expected));
         for (SimdPath path : usable_simd_paths()) {
             // Behind plain text of every length, so that each case meets the block scan anywhere.
             for (std::size_t pad = 0; pad < 70; ++pad) {

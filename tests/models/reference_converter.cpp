@@ -7,6 +7,7 @@
 #include "base/bytes.hpp"
 #include "convert/rule_index.hpp"
 #include "tests/models/reference_columns.hpp"
+#include "tests/models/reference_rules.hpp"
 
 namespace {
 
@@ -31,8 +32,8 @@ bool is_stop_or_comma(unsigned char first, unsigned char second) {
 
 class Reference {
   public:
-    Reference(std::string_view input, bool align, bool punct_align)
-        : input_(input), align_(align), punct_align_(punct_align) {}
+    Reference(std::string_view input, bool align, bool punct_align, const RuleSet& rules)
+        : input_(input), align_(align), punct_align_(punct_align), rules_(rules) {}
 
     std::string run() {
         for (;;) {
@@ -45,7 +46,7 @@ class Reference {
                 break;  // the end of the input drops a pending run
             }
             // 2. Look it up.
-            const WidthRule* rule = find_rule(c.first, c.has_second ? c.second : 0);
+            const WidthRule* rule = find_rule(rules_, c.first, c.has_second ? c.second : 0);
             // 3. The first case that fits.
             if (rule == nullptr) {
                 plain_case(c);
@@ -145,6 +146,7 @@ class Reference {
     std::size_t pos_ = 0;
     bool align_;
     bool punct_align_;
+    const RuleSet& rules_;
     std::string out_;
 
     // The state of one call.
@@ -154,6 +156,7 @@ class Reference {
 
 }  // namespace
 
-std::string reference_convert(std::string_view input, bool align, bool punct_align) {
-    return Reference(input, align, punct_align).run();
+std::string reference_convert(std::string_view input, bool align, bool punct_align,
+                              bool wide_paren) {
+    return Reference(input, align, punct_align, reference_rules(wide_paren)).run();
 }

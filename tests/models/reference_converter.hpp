@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-// Converts a whole input as one stream under the given flags, with the rule table as it stands
-// (narrowed or not). The host's text conventions hold: a CR LF pair is one newline, written
+// Converts a whole input as one stream under the given flags, with the rows of the parentheses
+// form wide_paren. The host's text conventions hold: a CR LF pair is one newline, written
 // back as CR LF.
-std::string reference_convert(std::string_view input, bool align, bool punct_align);
+std::string reference_convert(std::string_view input, bool align, bool punct_align,
+                              bool wide_paren);

@@ -5,8 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "convert/rule_table.hpp"
+#include "convert/rule_index.hpp"
 #include "tests/models/reference_columns.hpp"
+#include "tests/models/reference_rules.hpp"
 
 namespace {
 
@@ -84,9 +85,9 @@ struct Rule {
     Text replacement, voiced, semi_voiced;
 };
 
-std::vector<Rule> moved_rules() {
+std::vector<Rule> moved_rules(const RuleSet& set) {
     std::vector<Rule> rules;
-    for (const WidthRule* row = rule_table; row->source.text != nullptr; ++row)
+    for (const WidthRule* row = set.rows; row->source.text != nullptr; ++row)
         rules.push_back({to_euc_jp(row->source.text), row->source.width, moved(row->replacement),
                          moved(row->voiced), moved(row->semi_voiced)});
     return rules;
@@ -103,8 +104,8 @@ bool begins_with_stop_or_comma(const std::string& text) {
 
 class Reference {
   public:
-    Reference(std::string_view input, bool align, bool punct_align)
-        : input_(input), align_(align), punct_align_(punct_align), rules_(moved_rules()) {}
+    Reference(std::string_view input, bool align, bool punct_align, const RuleSet& set)
+        : input_(input), align_(align), punct_align_(punct_align), rules_(moved_rules(set)) {}
 
     std::string run() {
         for (;;) {
@@ -217,6 +218,7 @@ class Reference {
 
 }  // namespace
 
-std::string reference_euc_jp_convert(std::string_view input, bool align, bool punct_align) {
-    return Reference(input, align, punct_align).run();
+std::string reference_euc_jp_convert(std::string_view input, bool align, bool punct_align,
+                                     bool wide_paren) {
+    return Reference(input, align, punct_align, reference_rules(wide_paren)).run();
 }

@@ -9,6 +9,7 @@
 #include "convert/rule_table.hpp"
 #include "convert/unicode_tables.hpp"
 #include "tests/models/reference_columns.hpp"
+#include "tests/models/reference_rules.hpp"
 
 namespace {
 
@@ -111,9 +112,9 @@ struct Rule {
     Text replacement, voiced, semi_voiced;
 };
 
-std::vector<Rule> decoded_rules() {
+std::vector<Rule> decoded_rules(const RuleSet& set) {
     std::vector<Rule> rules;
-    for (const WidthRule* row = rule_table; row->source.text != nullptr; ++row)
+    for (const WidthRule* row = set.rows; row->source.text != nullptr; ++row)
         rules.push_back({decode(row->source).codes.at(0), decode(row->replacement),
                          decode(row->voiced), decode(row->semi_voiced)});
     return rules;
@@ -131,8 +132,8 @@ bool is_stop_or_comma(char32_t c) {
 
 class Reference {
   public:
-    Reference(std::string_view input, bool align, bool punct_align)
-        : input_(input), align_(align), punct_align_(punct_align), rules_(decoded_rules()) {}
+    Reference(std::string_view input, bool align, bool punct_align, const RuleSet& set)
+        : input_(input), align_(align), punct_align_(punct_align), rules_(decoded_rules(set)) {}
 
     std::string run() {
         for (;;) {
@@ -258,6 +259,7 @@ class Reference {
 
 }  // namespace
 
-std::string reference_utf8_convert(std::string_view input, bool align, bool punct_align) {
-    return Reference(input, align, punct_align).run();
+std::string reference_utf8_convert(std::string_view input, bool align, bool punct_align,
+                                   bool wide_paren) {
+    return Reference(input, align, punct_align, reference_rules(wide_paren)).run();
 }

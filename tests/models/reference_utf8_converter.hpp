@@ -9,5 +9,6 @@
 #include <string>
 #include <string_view>
 
-// Converts a whole UTF-8 input as one stream with the rule table as it stands.
-std::string reference_utf8_convert(std::string_view input, bool align, bool punct_align);
+// Converts a whole UTF-8 input as one stream with the rows of the parentheses form wide_paren.
+std::string reference_utf8_convert(std::string_view input, bool align, bool punct_align,
+                                   bool wide_paren);

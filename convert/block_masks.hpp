@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// What the two block converters share: the tables derived from the rules, and the work on the
-// 64-bit masks of a block (character starts, what each byte writes, the run ends and line ends,
-// and writing the block out with the blanks of its runs). The vector files find the masks and
-// the candidate bytes; everything after that is the same for both.
+// What the block converters of every instruction set share: the work on the 64-bit masks of a
+// block (character starts, what each byte writes, the run ends and line ends, and writing the
+// block out with the blanks of its runs). The files of the instruction sets find the masks and
+// the candidate bytes; everything after that is the same for all of them, and portable.
 #pragma once
 
 #include <cstdint>
@@ -13,53 +13,30 @@
 inline constexpr unsigned char voiced_mark = 0xDE;
 inline constexpr unsigned char semi_voiced_mark = 0xDF;
 
-// The bytes of mask below bit p (all of them for p of 64 or more): one instruction, which every
-// processor that runs the block converters has.
-inline std::uint64_t below(std::uint64_t mask, std::uint64_t p) {
-#if defined(__x86_64__)
-    std::uint64_t kept;
-    asm("bzhi %2, %1, %0" : "=r"(kept) : "r"(mask), "r"(p));
-    return kept;
-#else
-    return p >= 64 ? mask : mask & ((std::uint64_t{1} << p) - 1);
-#endif
-}
-
-// The index of the lowest set bit of a nonzero mask, and that of the highest set bit of mask (64
-// or more for none). In assembly, into a register of their own: the compiler would first clear
-// the output or copy the operand into it, to break the false dependency that some older
-// processors have on the output of tzcnt and lzcnt, which in the block converters costs more than
-// the dependency does (the processors since have none).
-inline std::uint64_t lowest_bit(std::uint64_t mask) {
-#if defined(__x86_64__)
-    std::uint64_t index;
-    asm("tzcnt %1, %0" : "=r"(index) : "r"(mask));
-    return index;
-#else
-    return static_cast<std::uint64_t>(__builtin_ctzll(mask));
-#endif
-}
-
-inline std::uint64_t highest_bit(std::uint64_t mask) {
-#if defined(__x86_64__)
-    std::uint64_t zeros;
-    asm("lzcnt %1, %0" : "=r"(zeros) : "r"(mask));
-    return zeros ^ 63;  // 63 - zeros for 0 to 63, 127 for none
-#else
-    return mask == 0 ? 64 : 63 - static_cast<std::uint64_t>(__builtin_clzll(mask));
-#endif
-}
-
-// The set bits of mask, in assembly for the same reason (popcnt has the same dependency).
-inline std::uint64_t bit_count(std::uint64_t mask) {
-#if defined(__x86_64__)
-    std::uint64_t count;
-    asm("popcnt %1, %0" : "=r"(count) : "r"(mask));
-    return count;
-#else
-    return static_cast<std::uint64_t>(__builtin_popcountll(mask));
-#endif
-}
+// The bit operations the mask logic runs on, as plain builtins. An instruction set may give its
+// own (convert/x86/bits.hpp): a type with the same static functions.
+struct PortableBits {
+    // The bits of mask below bit p (all of them for p of 64 or more).
+    static std::uint64_t below(std::uint64_t mask, std::uint64_t p) {
+        return p >= 64 ? mask : mask & ((std::uint64_t{1} << p) - 1);
+    }
+    // The index of the lowest set bit of a nonzero mask.
+    static std::uint64_t lowest_bit(std::uint64_t mask) {
+        return static_cast<std::uint64_t>(__builtin_ctzll(mask));
+    }
+    // The index of the highest set bit of mask, 64 or more for none.
+    static std::uint64_t highest_bit(std::uint64_t mask) {
+        return mask == 0 ? 64 : 63 - static_cast<std::uint64_t>(__builtin_clzll(mask));
+    }
+    // The set bits of mask.
+    static std::uint64_t bit_count(std::uint64_t mask) {
+        return static_cast<std::uint64_t>(__builtin_popcountll(mask));
+    }
+    // when_set where flag is nonzero, otherwise otherwise.
+    static std::int64_t choose(std::uint64_t flag, std::int64_t when_set, std::int64_t otherwise) {
+        return flag != 0 ? when_set : otherwise;
+    }
+};
 
 // The lead bytes that begin a character, given the lead bytes of a block that begins with a
 // character: in a run of lead bytes every other one begins a character, counting from the
@@ -72,13 +49,6 @@ inline std::uint64_t leads_beginning_characters(std::uint64_t lead) {
     std::uint64_t runs_from_odd = lead & ~runs_from_even;
     return (runs_from_even & even) | (runs_from_odd & ~even);
 }
-
-// A block converter as the vector files compile it for each choice they make at compile time
-// (the rows of the double-byte table, the options that decide which masks a block needs), with
-// the arguments of convert_blocks; each file picks its instance from a table of these.
-using BlockConverter = BlockResult (*)(const BlockTables&, BlockCursor, const unsigned char*,
-                                       const unsigned char*, const unsigned char*,
-                                       const ConvertSettings&, unsigned);
 
 // What one block hands to the next, each in bit 0.
 struct BlockCarry {
@@ -124,8 +94,7 @@ struct BlockPlan {
     bool plain;               // no character has a rule
 };
 
-inline BlockPlan plan_block(const BlockChars& c, BlockCarry& carry,
-                            const ConvertSettings& settings) {
+inline BlockPlan plan_block(const BlockChars& c, BlockCarry& carry, const BlockOptions& settings) {
     BlockPlan plan;
     const std::uint64_t held = settings.align ? c.blank | c.blank_like : 0;  // extend a run
     const std::uint64_t holding = held | (settings.punct_align ? c.stop : 0);
@@ -155,40 +124,31 @@ inline BlockPlan plan_block(const BlockChars& c, BlockCarry& carry,
 }
 
 // Output bytes the candidates of the bytes below p write.
+template <typename Bits>
 inline unsigned emitted_below(std::uint64_t emit_one, std::uint64_t emit_two, std::uint64_t p) {
-    return static_cast<unsigned>(__builtin_popcountll(below(emit_one, p)) +
-                                 __builtin_popcountll(below(emit_two, p)));
-}
-
-inline unsigned emitted_below(const BlockPlan& plan, unsigned p) {
-    return emitted_below(plan.emit_one, plan.emit_two, p);
+    return static_cast<unsigned>(__builtin_popcountll(Bits::below(emit_one, p)) +
+                                 __builtin_popcountll(Bits::below(emit_two, p)));
 }
 
 // Blanks a run end writes at most in a block; more leave the run to the stream converter.
 inline constexpr std::int64_t block_blanks = 64;
 
 // Output bytes minus input bytes of the block below p.
+template <typename Bits>
 inline std::int64_t lag_below(std::uint64_t emit_one, std::uint64_t emit_two, std::uint64_t p) {
-    return static_cast<std::int64_t>(emitted_below(emit_one, emit_two, p)) -
+    return static_cast<std::int64_t>(emitted_below<Bits>(emit_one, emit_two, p)) -
            static_cast<std::int64_t>(p);
 }
 
 // The level (see write_block) after the last of the line ends ended, or level when there is
 // none. A conditional move, not a branch: whether a line ended before a run end cannot be
-// predicted, and the compiler might turn a plain choice into one.
+// predicted.
+template <typename Bits>
 inline std::int64_t after_line_ends(std::uint64_t ended, std::uint64_t emit_one,
                                     std::uint64_t emit_two, std::int64_t level) {
     // The lag after the last line end is the lag before it: its LF writes itself.
-    const std::int64_t reset = lag_below(emit_one, emit_two, highest_bit(ended));
-#if defined(__x86_64__)
-    asm("test %[ended], %[ended]\n\tcmovnz %[reset], %[level]"
-        : [level] "+r"(level)
-        : [ended] "r"(ended), [reset] "r"(reset)
-        : "cc");
-    return level;
-#else
-    return ended != 0 ? reset : level;
-#endif
+    const std::int64_t reset = lag_below<Bits>(emit_one, emit_two, Bits::highest_bit(ended));
+    return Bits::choose(ended, reset, level);
 }
 
 // A converted block whose output waits in a staging area: what its bytes write and where its
@@ -214,7 +174,7 @@ inline unsigned staged_bytes(const StagedBlock& block) {
 // lag(q) at a line end q, and after a run end at p with n blanks is level - n. Since
 // n = max(0, level - lag(p)), a run end just takes level = min(level, lag(p)), and writes the
 // difference as blanks.
-template <typename Copy, typename Blanks>
+template <typename Bits, typename Copy, typename Blanks>
 [[gnu::always_inline]] inline unsigned write_block(const StagedBlock& block,
                                                    const unsigned char*& staged_ref,
                                                    unsigned char*& out_ref, std::int64_t& gap,
@@ -228,14 +188,14 @@ template <typename Copy, typename Blanks>
     std::int64_t level = gap;
     // A line end before p sets the level from the last of them.
     const auto take_line_ends = [&](std::uint64_t p) {
-        const std::uint64_t ended = below(line_ends, p);
+        const std::uint64_t ended = Bits::below(line_ends, p);
         line_ends ^= ended;
-        level = after_line_ends(ended, emit_one, emit_two, level);
+        level = after_line_ends<Bits>(ended, emit_one, emit_two, level);
     };
     for (std::uint64_t events = block.run_ends; events != 0; events &= events - 1) {
-        const std::uint64_t p = lowest_bit(events);
+        const std::uint64_t p = Bits::lowest_bit(events);
         take_line_ends(p);
-        const std::int64_t lag = lag_below(emit_one, emit_two, p);
+        const std::int64_t lag = lag_below<Bits>(emit_one, emit_two, p);
         const unsigned char* const to = staged + (lag + static_cast<std::int64_t>(p));
         const std::int64_t lower = lag < level ? lag : level;
         const std::int64_t count = level - lower;
@@ -254,7 +214,7 @@ template <typename Copy, typename Blanks>
         level = lower;
     }
     // The line ends after the last run end, and the lag of the whole block.
-    level = after_line_ends(line_ends, emit_one, emit_two, level);
+    level = after_line_ends<Bits>(line_ends, emit_one, emit_two, level);
     const std::int64_t lag = static_cast<std::int64_t>(staged_bytes(block)) - 64;
     copy(out, from);
     copy(out + 64, from + 64);
@@ -264,7 +224,7 @@ template <typename Copy, typename Blanks>
     return 64;
 }
 
-// Whether a block may be the last before the plain-text kernel takes over: it has no rules and
+// Whether a block may be the last before the plain scan takes over: it has no rules and
 // leaves no run pending and no character unfinished.
 inline bool may_end_blocks(const BlockPlan& plan, const BlockCarry& carry) {
     return plan.plain && carry.pending == 0 && carry.trail == 0;
@@ -297,14 +257,15 @@ struct BlockGroup {
 // and in is before the stop, stages their output in staged one after the other and records them
 // in blocks; it stops after a block that may_end_blocks. copy and blanks are as for
 // write_block. When nothing holds back blanks, no block has a run end, and the blocks are
-// staged right in the output. The plain-text kernel takes over after plain_blocks blocks in a
+// staged right in the output. The plain scan takes over after settings.plain_blocks blocks in a
 // row that needed no work.
-template <typename Fill, typename Copy, typename Blanks>
+template <typename Bits, typename Fill, typename Copy, typename Blanks>
 [[gnu::always_inline]] inline BlockResult convert_groups(BlockCursor cursor,
                                                          const unsigned char* out_limit,
-                                                         const ConvertSettings& settings,
-                                                         unsigned plain_blocks, const Fill& fill,
-                                                         const Copy& copy, const Blanks& blanks) {
+                                                         const BlockOptions& settings,
+                                                         const Fill& fill, const Copy& copy,
+                                                         const Blanks& blanks) {
+    const unsigned plain_blocks = settings.plain_blocks;
     const unsigned char* in = cursor.in;
     unsigned char* out = cursor.out;
     std::int64_t gap = cursor.gap;
@@ -327,8 +288,8 @@ template <typename Fill, typename Copy, typename Blanks>
             for (unsigned b = 0; b < group.count; ++b) {
                 const StagedBlock& block = blocks[b];
                 const unsigned total = staged_bytes(block);
-                gap = after_line_ends(block.line_ends, block.emit_one, block.emit_two, gap) + 64 -
-                      static_cast<std::int64_t>(total);
+                gap = after_line_ends<Bits>(block.line_ends, block.emit_one, block.emit_two, gap) +
+                      64 - static_cast<std::int64_t>(total);
                 block_out = out;
                 out += total;
             }
@@ -336,7 +297,7 @@ template <typename Fill, typename Copy, typename Blanks>
             const unsigned char* from = staged;
             for (unsigned b = 0; b < group.count; ++b) {
                 block_out = out;
-                const unsigned stopped = write_block(blocks[b], from, out, gap, copy, blanks);
+                const unsigned stopped = write_block<Bits>(blocks[b], from, out, gap, copy, blanks);
                 if (stopped < 64)
                     return {{group_in + 64 * b + stopped, out, gap, true}, BlockEnd::long_run};
             }

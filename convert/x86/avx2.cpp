@@ -1,21 +1,304 @@
 // SPDX-License-Identifier: MIT
-// The block converter with AVX2: a block of 64 bytes in two registers, the rules looked up
-// 16 entries at a time (a tree of byte shuffles and blends over the table's rows), and the bytes
-// it writes gathered eight candidates at a time through a table of shuffles into a staging area.
-// A group of blocks is packed before any of them is written out, so that the staging area is
-// read only once its bytes have settled in memory.
-
-#include "convert/block_convert.hpp"
-#include "convert/block_kernel.hpp"
-
-#if defined(__x86_64__)
+// AVX2: the plain scans of Shift-JIS and UTF-8 text, and the block converter of Shift-JIS text.
+// Each is compiled for the instructions it uses by target attributes, so the program still
+// starts on processors without them.
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
-#define COLFIT_AVX2 __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt")))
+#include "convert/block_masks.hpp"
+#include "convert/converter.hpp"
+#include "convert/x86/bits.hpp"
+#include "convert/x86/instruction_sets.hpp"
 
 namespace {
+
+// --- The plain scan of Shift-JIS text -------------------------------------------------------
+// A block of 64 bytes in two registers: the byte classes that need attention found at once,
+// and the characters up to the first of them copied.
+
+#define COLFIT_AVX2_SCAN __attribute__((target("avx2,bmi,lzcnt")))
+
+// Bytes in [low, high] (unsigned), in two instructions: x - low + 0x80 compares as a signed
+// byte below high - low - 0x7F exactly when x - low is at most high - low.
+COLFIT_AVX2_SCAN inline __m256i in_range(__m256i x, unsigned char low, unsigned char high) {
+    __m256i shifted = _mm256_add_epi8(x, _mm256_set1_epi8(static_cast<char>(0x80 - low)));
+    return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(high - low - 0x7F)), shifted);
+}
+
+COLFIT_AVX2_SCAN inline std::uint64_t bits_of(__m256i low_half, __m256i high_half) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(low_half)) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high_half)))
+               << 32;
+}
+
+// The byte classes of one half block (32 bytes) that the block test needs.
+struct HalfClasses {
+    __m256i lead;       // lead bytes, whether or not they begin a character here
+    __m256i blank;      // 0x20
+    __m256i line_end;   // LF
+    __m256i run_stop;   // LF, CR and the lead of the blank-like characters
+    __m256i attention;  // one-byte characters with a rule; leads of double-byte ones
+};
+
+struct KernelConstants {
+    __m256i trails_a, trails_b;  // bitmaps of second bytes, in both lanes
+    __m256i bit_of;              // 1 << (n % 8) for n = 0..15
+    __m256i lead_a, lead_b, blank_like_lead;
+    unsigned char rule_low, rule_high;
+};
+
+COLFIT_AVX2_SCAN inline HalfClasses classify(const KernelConstants& k, const unsigned char* at) {
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    HalfClasses h;
+    h.lead = _mm256_or_si256(in_range(bytes, 0x81, 0x9F), in_range(bytes, 0xE0, 0xFC));
+    h.blank = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '));
+    h.line_end = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
+    h.run_stop = _mm256_or_si256(
+        _mm256_or_si256(h.line_end, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'))),
+        _mm256_cmpeq_epi8(bytes, k.blank_like_lead));
+
+    // Second bytes 0x40 to 0xBF index the bitmaps (byte (t - 0x40) / 8, bit (t - 0x40) % 8);
+    // outside that range the index has its top bit set and the lookup gives 0.
+    __m256i offset = _mm256_sub_epi8(next, _mm256_set1_epi8(static_cast<char>(scan_trail_low)));
+    __m256i index =
+        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(offset, 3), _mm256_set1_epi8(0x0F)),
+                        _mm256_and_si256(offset, _mm256_set1_epi8(static_cast<char>(0x80))));
+    __m256i bit = _mm256_shuffle_epi8(k.bit_of, _mm256_and_si256(offset, _mm256_set1_epi8(7)));
+    __m256i row = _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(bytes, k.lead_a),
+                                                   _mm256_shuffle_epi8(k.trails_a, index)),
+                                  _mm256_and_si256(_mm256_cmpeq_epi8(bytes, k.lead_b),
+                                                   _mm256_shuffle_epi8(k.trails_b, index)));
+    __m256i pair_rule = _mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit);
+    h.attention = _mm256_or_si256(pair_rule, in_range(bytes, k.rule_low, k.rule_high));
+    return h;
+}
+
+// The first blank of the run of blanks that contains the blank at bit end.
+inline unsigned run_start(std::uint64_t blanks, unsigned end) {
+    std::uint64_t run_starts = blanks & ~(blanks << 1) & (~0ULL >> (63 - end));
+    return 63 - static_cast<unsigned>(__builtin_clzll(run_starts));
+}
+
+// The first blank of the first run of blanks that a plain copy must not take because it
+// reaches a line end, a CR or a blank-like character (the converter decides those); 64 when
+// there is none. A run that goes on past the block is judged with the next block.
+inline unsigned first_unsafe_run(std::uint64_t blanks, std::uint64_t stops, unsigned char after,
+                                 unsigned char blank_like_lead) {
+    bool after_stops = after == '\n' || after == '\r' || after == blank_like_lead;
+    std::uint64_t next_blank = (blanks >> 1) | (static_cast<std::uint64_t>(after == ' ') << 63);
+    std::uint64_t next_stop = (stops >> 1) | (static_cast<std::uint64_t>(after_stops) << 63);
+    std::uint64_t unsafe = blanks & ~next_blank & next_stop;
+    if (unsafe == 0) return 64;
+    unsigned end = static_cast<unsigned>(__builtin_ctzll(unsafe));
+    return run_start(blanks, end);
+}
+
+template <bool columns_agree>
+COLFIT_AVX2_SCAN ScanStop scan_blocks(const PlainScan& scan, const unsigned char* in,
+                                      const unsigned char* in_end, unsigned char* out,
+                                      const unsigned char* out_limit, bool align, bool punct) {
+    // A run of blanks started behind a full stop or comma while the columns agree writes no
+    // blanks when it ends, and goes on or is dropped exactly as one that starts later: the
+    // full stop and comma are plain then.
+    const bool stops = punct && !columns_agree;
+    KernelConstants k;
+    k.trails_a = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan.trails[stops][0])));
+    k.trails_b = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan.trails[stops][1])));
+    k.bit_of = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4,
+                                8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    k.lead_a = _mm256_set1_epi8(static_cast<char>(scan.leads[0]));
+    k.lead_b = _mm256_set1_epi8(static_cast<char>(scan.leads[1]));
+    k.blank_like_lead = _mm256_set1_epi8(static_cast<char>(scan.blank_like_lead));
+    k.rule_low = scan.rule_low;
+    k.rule_high = scan.rule_high;
+
+    while (in_end - in >= scan_window && out <= out_limit) {
+        HalfClasses low = classify(k, in);
+        HalfClasses high = classify(k, in + 32);
+
+        std::uint64_t lead_starts = leads_beginning_characters(bits_of(low.lead, high.lead));
+        std::uint64_t starts = ~(lead_starts << 1);
+        std::uint64_t stop = bits_of(low.attention, high.attention) & starts;
+        // The characters of this block end at limit: a character that begins at byte 63 ends
+        // in the next block, and so may a run of blanks.
+        unsigned limit = 64 - static_cast<unsigned>(lead_starts >> 63);
+        if (columns_agree) {
+            if (align) {
+                std::uint64_t blanks = bits_of(low.blank, high.blank) & starts;
+                unsigned first = first_unsafe_run(blanks, bits_of(low.run_stop, high.run_stop),
+                                                  in[64], scan.blank_like_lead);
+                if (first < 64) stop |= 1ULL << first;
+                // A run of blanks that goes on past the block is left to the next block,
+                // or to the converter when it fills this one.
+                if ((blanks >> 63) != 0 && in[64] == ' ') {
+                    limit = run_start(blanks, 63);
+                    if (limit == 0) stop |= 1;
+                }
+            }
+        } else {
+            __m256i low_work = align ? _mm256_or_si256(low.line_end, low.blank) : low.line_end;
+            __m256i high_work = align ? _mm256_or_si256(high.line_end, high.blank) : high.line_end;
+            stop |= bits_of(low_work, high_work) & starts;
+        }
+
+        // The block goes out whole; only the bytes up to the first stop count.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)));
+        unsigned first_stop = stop != 0 ? static_cast<unsigned>(__builtin_ctzll(stop)) : 64;
+        if (first_stop < limit || limit == 0) {
+            in += first_stop;
+            out += first_stop;
+            break;
+        }
+        in += limit;
+        out += limit;
+    }
+    return {in, out};
+}
+
+// --- The plain scan of UTF-8 text -----------------------------------------------------------
+
+// The longest run of blanks the plain scan copies itself; the output has room for it.
+constexpr std::ptrdiff_t long_run = 1024;
+static_assert(long_run + 64 <= static_cast<std::ptrdiff_t>(converter_output_slack));
+
+// Bit 32 of a block's masks stands for the byte behind the block.
+constexpr std::uint64_t behind_block = std::uint64_t{1} << 32;
+
+// The first blank of the first run of blanks in a block whose byte behind it is in breaks
+// (a line end or a character that may extend the run, bit 32 for the byte behind the block).
+// blanks: the blanks of the block. 64 when there is none.
+int first_held_blank(std::uint64_t blanks, std::uint64_t breaks) {
+    const std::uint64_t starts = blanks & ~(blanks << 1);
+    // Adding each run's first bit carries it to the byte behind the run.
+    const std::uint64_t behind = (blanks + starts) & ~blanks & breaks;
+    if (behind == 0) return 64;
+    const std::uint64_t before = starts & ((std::uint64_t{1} << __builtin_ctzll(behind)) - 1);
+    return 63 - __builtin_clzll(before);
+}
+
+// Whether the bytes at p, the byte behind a run of blanks, keep the run from coming out as
+// it went in: a line end, or what may be the full-width space. p has two bytes after it.
+bool holds_run(const unsigned char* p) {
+    return *p == '\n' || *p == '\r' || (p[0] == 0xE3 && p[1] == 0x80);
+}
+
+[[gnu::target("avx2")]] inline std::uint64_t mask_of(__m256i bytes) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+}
+
+// Copies the stretch at in that needs no work, 32 bytes at a time, and stops at the first
+// byte that does, when fewer than scan_window bytes are left, or once the output has passed
+// out_limit. Needing work: the first byte of a character that has a rule (the quotation marks
+// U+2018, U+2019, U+201C, U+201D, the minus sign U+2212, the full-width space U+3000, U+FF00 to
+// U+FFFF), of the full stop or comma while re-spacing behind them, and, while aligning, a blank.
+// While the columns agree, a line end is plain too, and so is a run of blanks followed on its
+// line by anything but a full-width space: it comes out as it went in. Requires
+// Utf8Rules::scan_fits and AVX2.
+[[gnu::target("avx2")]] ScanStop scan_utf8(const unsigned char* in, const unsigned char* in_end,
+                                           unsigned char* out, const unsigned char* out_limit,
+                                           const ScanOptions& options) {
+    const bool agree = options.columns_agree;
+    const __m256i blank = _mm256_set1_epi8(' ');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i e2 = _mm256_set1_epi8(static_cast<char>(0xE2));
+    const __m256i e3 = _mm256_set1_epi8(static_cast<char>(0xE3));
+    const __m256i ef = _mm256_set1_epi8(static_cast<char>(0xEF));
+    const __m256i x80 = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i xbc = _mm256_set1_epi8(static_cast<char>(0xBC));
+    const __m256i x88 = _mm256_set1_epi8(static_cast<char>(0x88));  // U+2212: E2 88 92
+    const __m256i x92 = _mm256_set1_epi8(static_cast<char>(0x92));
+    const __m256i quote_bits = _mm256_set1_epi8(static_cast<char>(0xFA));
+    const __m256i quotes = _mm256_set1_epi8(static_cast<char>(0x98));  // 98 99 9C 9D under FA
+    // U+3000, and U+3001 and U+3002 while re-spacing behind them.
+    const __m256i space_last = _mm256_set1_epi8(static_cast<char>(options.punct ? 0x82 : 0x80));
+    const unsigned char* p = in;
+    while (in_end - p >= utf8_scan_window && out <= out_limit) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i third = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
+        const __m256i second_80 = _mm256_cmpeq_epi8(second, x80);
+        const __m256i quote =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v, e2), second_80),
+                             _mm256_cmpeq_epi8(_mm256_and_si256(third, quote_bits), quotes));
+        const __m256i space =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v, e3), second_80),
+                             _mm256_cmpeq_epi8(_mm256_min_epu8(third, space_last), third));
+        const __m256i second_high = _mm256_cmpeq_epi8(_mm256_max_epu8(second, xbc), second);
+        const __m256i full_width = _mm256_and_si256(_mm256_cmpeq_epi8(v, ef), second_high);
+        const __m256i minus = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi8(v, e2), _mm256_cmpeq_epi8(second, x88)),
+            _mm256_cmpeq_epi8(third, x92));
+        const __m256i rules =
+            _mm256_or_si256(_mm256_or_si256(quote, minus), _mm256_or_si256(space, full_width));
+        const __m256i line_end =
+            _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+
+        const std::uint64_t work = mask_of(rules);
+        int stop = work != 0 ? __builtin_ctzll(work) : 64;
+        const std::uint64_t blanks = options.align ? mask_of(_mm256_cmpeq_epi8(v, blank)) : 0;
+        if (!agree) {
+            const std::uint64_t more = mask_of(line_end) | blanks;
+            if (more != 0) stop = std::min(stop, __builtin_ctzll(more));
+        } else if (blanks != 0) {
+            std::uint64_t breaks = mask_of(_mm256_or_si256(line_end, space));
+            if (p[32] != ' ') {
+                // A run that reaches the end of the block ends at the byte behind it.
+                if (holds_run(p + 32)) breaks |= behind_block;
+                stop = std::min(stop, first_held_blank(blanks, breaks));
+            } else {
+                const int held = first_held_blank(blanks, breaks);
+                const int cut = first_held_blank(blanks, behind_block);
+                if (cut < stop && cut < held) {
+                    if (cut > 0) {
+                        // A run that goes on behind the block is looked at from its start.
+                        p += cut;
+                        out += cut;
+                        continue;
+                    }
+                    // One that fills the block is followed to its end.
+                    std::ptrdiff_t run = 32;
+                    while (run < long_run && p + run < in_end && p[run] == ' ') ++run;
+                    const unsigned char* behind = p + run;
+                    if (run < long_run && in_end - behind >= 3 && !holds_run(behind)) {
+                        std::memset(out, ' ', static_cast<std::size_t>(run));
+                        p = behind;
+                        out += run;
+                        continue;
+                    }
+                }
+                stop = std::min({stop, held, cut});
+            }
+        }
+        if (stop < 32) {
+            p += stop;
+            out += stop;
+            break;
+        }
+        p += 32;
+        out += 32;
+    }
+    return {p, out};
+}
+
+// --- The block converter of Shift-JIS text --------------------------------------------------
+// A block of 64 bytes in two registers, the rules looked up 16 entries at a time (a tree of
+// byte shuffles and blends over the table's rows), and the bytes it writes gathered eight
+// candidates at a time through a table of shuffles into a staging area. A group of blocks is
+// packed before any of them is written out, so that the staging area is read only once its
+// bytes have settled in memory.
+
+#define COLFIT_AVX2 __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt")))
 
 // The candidates of four input bytes stand as their four first candidates, then their four
 // second ones. For each choice of them, indexed by the four bytes that write their first
@@ -332,10 +615,10 @@ COLFIT_AVX2 inline unsigned char* pack8(__m128i candidates, unsigned low, unsign
         reinterpret_cast<const double*>(compress_tables.high[high])));
     const __m128i packed = _mm_shuffle_epi8(candidates, shuffle);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(staged), packed);
-    staged += bit_count(low);
+    staged += X86Bits::bit_count(low);
     // The upper half stored as it stands, with no shuffle to move it down first.
     _mm_storeh_pd(reinterpret_cast<double*>(staged), _mm_castsi128_pd(packed));
-    return staged + bit_count(high);
+    return staged + X86Bits::bit_count(high);
 }
 
 // index holds the table indexes of the half's groups of four bytes: entry g for bytes 4g to
@@ -374,7 +657,7 @@ struct BlankFill {
 template <int pair_rows, bool stops>
 [[gnu::always_inline]] COLFIT_AVX2 inline BlockPlan convert_block(
     const BlockTables& t, const Constants& consts, const PairTexts& texts, const unsigned char* at,
-    BlockCarry& carry, const ConvertSettings& settings, unsigned char*& staged) {
+    BlockCarry& carry, const BlockOptions& settings, unsigned char*& staged) {
     const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
     const __m256i next0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
@@ -419,8 +702,7 @@ template <int pair_rows, bool stops>
 template <int pair_rows, bool stops>
 COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
                                 const unsigned char* in_end, const unsigned char* in_stop,
-                                const unsigned char* out_limit, const ConvertSettings& settings,
-                                unsigned plain_blocks) {
+                                const unsigned char* out_limit, const BlockOptions& settings) {
     Constants consts;
     load_constants(consts);
     alignas(16) unsigned char flip_first[16];
@@ -440,18 +722,32 @@ COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
         }
         return BlockGroup{in, carry, count, may_end};
     };
-    return convert_groups(cursor, out_limit, settings, plain_blocks, fill, StagedCopy{},
-                          BlankFill{constant<' '>(consts)});
+    return convert_groups<X86Bits>(cursor, out_limit, settings, fill, StagedCopy{},
+                                   BlankFill{constant<' '>(consts)});
 }
 
 }  // namespace
 
-COLFIT_AVX2 BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCursor cursor,
-                                            const unsigned char* in_end,
-                                            const unsigned char* in_stop,
-                                            const unsigned char* out_limit,
-                                            const ConvertSettings& settings,
-                                            unsigned plain_blocks) {
+COLFIT_AVX2_SCAN ScanStop shift_jis_scan_avx2(const PlainScan& scan, const unsigned char* in,
+                                              const unsigned char* in_end, unsigned char* out,
+                                              const unsigned char* out_limit,
+                                              const ScanOptions& options) {
+    if (options.columns_agree)
+        return scan_blocks<true>(scan, in, in_end, out, out_limit, options.align, options.punct);
+    return scan_blocks<false>(scan, in, in_end, out, out_limit, options.align, options.punct);
+}
+
+ScanStop utf8_scan_avx2(const Utf8Rules&, const unsigned char* in, const unsigned char* in_end,
+                        unsigned char* out, const unsigned char* out_limit,
+                        const ScanOptions& options) {
+    return scan_utf8(in, in_end, out, out_limit, options);
+}
+
+COLFIT_AVX2 BlockResult shift_jis_blocks_avx2(const BlockTables& tables, BlockCursor cursor,
+                                              const unsigned char* in_end,
+                                              const unsigned char* in_stop,
+                                              const unsigned char* out_limit,
+                                              const BlockOptions& options) {
     // One converter for each number of rows of the double-byte table, with the full stops and
     // commas looked for when blanks are held back after them (-p) and without.
     static constexpr BlockConverter by_rows[2][8] = {
@@ -460,16 +756,6 @@ COLFIT_AVX2 BlockResult convert_blocks_avx2(const BlockTables& tables, BlockCurs
         {convert<1, true>, convert<2, true>, convert<3, true>, convert<4, true>, convert<5, true>,
          convert<6, true>, convert<7, true>, convert<8, true>}};
     const int rows = tables.pair_rows < 1 ? 1 : tables.pair_rows > 8 ? 8 : tables.pair_rows;
-    return by_rows[settings.punct_align][rows - 1](tables, cursor, in_end, in_stop, out_limit,
-                                                   settings, plain_blocks);
+    return by_rows[options.punct_align][rows - 1](tables, cursor, in_end, in_stop, out_limit,
+                                                  options);
 }
-
-#else
-
-BlockResult convert_blocks_avx2(const BlockTables&, BlockCursor cursor, const unsigned char*,
-                                const unsigned char*, const unsigned char*, const ConvertSettings&,
-                                unsigned) {
-    return {cursor, BlockEnd::input};
-}
-
-#endif

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The block converter with AVX-512 (VBMI for the table lookups, VBMI2 for the compress): one
-// block of 64 bytes in one register, its rules looked up 64 or 128 entries at a time, and the
-// bytes it writes gathered by one compress per half into a staging area. A group of blocks is
-// converted before any is written out, so that the conversion runs without a branch it cannot
-// predict, and the run ends of the group are taken one block after the other.
-#include "convert/block_convert.hpp"
-#include "convert/block_kernel.hpp"
-
-#if defined(__x86_64__)
+// AVX-512: the block converter of Shift-JIS text, with AVX-512 (VBMI for the table lookups, VBMI2
+// for the compress): one block of 64 bytes in one register, its rules looked up 64 or 128 entries
+// at a time, and the bytes it writes gathered by one compress per half into a staging area. A group
+// of blocks is converted before any is written out, so that the conversion runs without a branch it
+// cannot predict, and the run ends of the group are taken one block after the other.
 #include <immintrin.h>
+
+#include <cstdint>
+
+#include "convert/block_masks.hpp"
+#include "convert/x86/bits.hpp"
+#include "convert/x86/instruction_sets.hpp"
 
 #define COLFIT_AVX512                                                             \
     __attribute__((                                                               \
@@ -100,8 +102,9 @@ struct BlockBytes {
         blank, line_feed, cr_lf;
 };
 
-[[gnu::always_inline]] COLFIT_AVX512 inline BlockBytes examine_block(
-    const Tables512& t, const unsigned char* in, const ConvertSettings& settings) {
+[[gnu::always_inline]] COLFIT_AVX512 inline BlockBytes examine_block(const Tables512& t,
+                                                                     const unsigned char* in,
+                                                                     const BlockOptions& settings) {
     const __m512i x = load(in);
     const __m512i next = load(in + 1);
     // The bytes that may lead a double-byte character, 0x81-0x9F and 0xE0-0xFC: with bit 5
@@ -182,7 +185,7 @@ struct BlockBytes {
 [[gnu::always_inline]] COLFIT_AVX512 inline BlockPlan convert_block(const Tables512& t,
                                                                     const BlockBytes& b,
                                                                     BlockCarry& carry,
-                                                                    const ConvertSettings& settings,
+                                                                    const BlockOptions& settings,
                                                                     unsigned char*& staged) {
     const CharStarts cs = char_starts(b.lead_class, carry);
     const __mmask64 singles = cs.starts & ~cs.leads;
@@ -228,11 +231,8 @@ struct BlockBytes {
 template <bool align, bool punct_align>
 COLFIT_AVX512 BlockResult convert(const BlockTables& tables, BlockCursor cursor,
                                   const unsigned char* in_end, const unsigned char* in_stop,
-                                  const unsigned char* out_limit, const ConvertSettings& given,
-                                  unsigned plain_blocks) {
-    ConvertSettings settings = given;
-    settings.align = align;
-    settings.punct_align = punct_align;
+                                  const unsigned char* out_limit, const BlockOptions& given) {
+    const BlockOptions settings{align, punct_align, given.plain_blocks};
     const Tables512 t = load_tables(tables);
 
     const auto at_hand = [&](const unsigned char* at) {
@@ -260,30 +260,19 @@ COLFIT_AVX512 BlockResult convert(const BlockTables& tables, BlockCursor cursor,
         }
         return BlockGroup{in, carry, count, may_end};
     };
-    return convert_groups(cursor, out_limit, settings, plain_blocks, fill, StagedCopy{},
-                          BlankFill{t.blanks});
+    return convert_groups<X86Bits>(cursor, out_limit, settings, fill, StagedCopy{},
+                                   BlankFill{t.blanks});
 }
 
 }  // namespace
 
-COLFIT_AVX512 BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor,
-                                                const unsigned char* in_end,
-                                                const unsigned char* in_stop,
-                                                const unsigned char* out_limit,
-                                                const ConvertSettings& settings,
-                                                unsigned plain_blocks) {
+COLFIT_AVX512 BlockResult shift_jis_blocks_avx512(const BlockTables& tables, BlockCursor cursor,
+                                                  const unsigned char* in_end,
+                                                  const unsigned char* in_stop,
+                                                  const unsigned char* out_limit,
+                                                  const BlockOptions& options) {
     static constexpr BlockConverter by_settings[2][2] = {
         {convert<false, false>, convert<false, true>}, {convert<true, false>, convert<true, true>}};
-    return by_settings[settings.align][settings.punct_align](tables, cursor, in_end, in_stop,
-                                                             out_limit, settings, plain_blocks);
+    return by_settings[options.align][options.punct_align](tables, cursor, in_end, in_stop,
+                                                           out_limit, options);
 }
-
-#else
-
-BlockResult convert_blocks_avx512(const BlockTables& tables, BlockCursor cursor,
-                                  const unsigned char*, const unsigned char*, const unsigned char*,
-                                  const ConvertSettings&, unsigned) {
-    return {cursor, BlockEnd::input};
-}
-
-#endif

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// The instruction paths a conversion may take: the plain scans and block converters of one
+// instruction set, or none. What the processor has is asked once, in the folder of its
+// instruction sets (convert/x86/); COLFIT_SIMD narrows the choice for tests and benchmarks.
+#pragma once
+
+#include <cstdint>
+
+// Each path includes what the paths before it in the same family use; scalar is the narrowest.
+enum class SimdPath : std::uint8_t {
+    scalar,  // no vector code at all
+    avx2,    // AVX2 for the plain scans and the block converter
+    avx512,  // AVX2 for the plain scans, AVX-512 with VBMI2 for the block converter
+};
+
+// The widest path this processor runs: implemented by the folder of the processor's
+// instruction sets, scalar where it has none. Asked once through detected_simd_path and
+// usable_simd_path.
+SimdPath processor_simd_path();
+
+// The widest path this processor runs, lowered to COLFIT_SIMD when that names a narrower one
+// ("scalar", "avx2"; any other value leaves the widest). Read once; the answer never changes
+// during a run.
+SimdPath detected_simd_path();
+
+// The narrower of wanted and the widest path the processor runs.
+SimdPath usable_simd_path(SimdPath wanted);
+
+// "scalar", "avx2" or "avx512".
+const char* simd_path_name(SimdPath path);

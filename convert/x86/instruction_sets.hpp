@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// The plain scans and block converters of the x86-64 instruction sets, one file for each set
+// (avx2.cpp, avx512.cpp); paths.cpp puts them together into the paths. Each function is
+// compiled for its instructions and may only run where the processor has them.
+#pragma once
+
+#include "convert/block_convert.hpp"
+#include "convert/plain_scan.hpp"
+#include "convert/utf8_rules.hpp"
+
+// AVX2 (with BMI, BMI2, LZCNT and POPCNT).
+ScanStop shift_jis_scan_avx2(const PlainScan& scan, const unsigned char* in,
+                             const unsigned char* in_end, unsigned char* out,
+                             const unsigned char* out_limit, const ScanOptions& options);
+ScanStop utf8_scan_avx2(const Utf8Rules& rules, const unsigned char* in,
+                        const unsigned char* in_end, unsigned char* out,
+                        const unsigned char* out_limit, const ScanOptions& options);
+BlockResult shift_jis_blocks_avx2(const BlockTables& tables, BlockCursor cursor,
+                                  const unsigned char* in_end, const unsigned char* in_stop,
+                                  const unsigned char* out_limit, const BlockOptions& options);
+
+// AVX-512 (F, BW, VL, VBMI, VBMI2).
+BlockResult shift_jis_blocks_avx512(const BlockTables& tables, BlockCursor cursor,
+                                    const unsigned char* in_end, const unsigned char* in_stop,
+                                    const unsigned char* out_limit, const BlockOptions& options);

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// The paths of x86-64 processors: the one question of what the processor has, and what each
+// path gives each encoding.
+#include "convert/path_parts.hpp"
+#include "convert/x86/instruction_sets.hpp"
+
+SimdPath processor_simd_path() {
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
+                      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx2");
+    if (!avx2) return SimdPath::scalar;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+        __builtin_cpu_supports("avx512vbmi2"))
+        return SimdPath::avx512;
+    return SimdPath::avx2;
+}
+
+const PathParts& path_parts(SimdPath path) {
+    static constexpr PathParts scalar{nullptr, nullptr, nullptr};
+    // The AVX-512 path scans plain text with AVX2, which every processor with AVX-512 has.
+    static constexpr PathParts avx2{shift_jis_scan_avx2, shift_jis_blocks_avx2, utf8_scan_avx2};
+    static constexpr PathParts avx512{shift_jis_scan_avx2, shift_jis_blocks_avx512, utf8_scan_avx2};
+    switch (path) {
+        case SimdPath::scalar:
+            break;
+        case SimdPath::avx2:
+            return avx2;
+        case SimdPath::avx512:
+            return avx512;
+    }
+    return scalar;
+}
