@@ -7,29 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/encoding_run.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/show_bytes.hpp"
 #include "tests/support/temp_tree.hpp"
 
 namespace {
-
-// The test's own environment with COLFIT_ENCODING set to value.
-std::vector<std::string> environment_with_encoding(const std::string& value) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::string_view(*e).substr(0, 16) != "COLFIT_ENCODING=") env.emplace_back(*e);
-    env.push_back("COLFIT_ENCODING=" + value);
-    return env;
-}
-
-RunResult run_in(const std::string& encoding, std::vector<std::string> words, std::string cwd) {
-    RunSetup setup;
-    setup.cwd = std::move(cwd);
-    setup.argv = {COLFIT_BINARY};
-    setup.argv.insert(setup.argv.end(), words.begin(), words.end());
-    setup.env = environment_with_encoding(encoding);
-    return run_program(setup);
-}
 
 // EUC-JP names.
 const std::string de = "\xA5\xC7";               // デ
@@ -41,25 +24,6 @@ const std::string last_kanji = "\xF4\xA6";       // 熙, the last
 const std::string a = "\xA5\xA2";                // ア
 const std::string o = "\xA5\xAA";                // オ
 const std::string half_de = "\x8E\xC3\x8E\xDE";  // ﾃﾞ
-
-// A directory of files that each hold their own name, its bytes shown in ASCII, and a
-// newline, so that the output shows which files a run converted, and in which order.
-struct NamedFiles {
-    TempDir dir;
-    explicit NamedFiles(const std::vector<std::string>& names) {
-        for (const std::string& name : names) {
-            std::size_t slash = name.rfind('/');
-            if (slash != std::string::npos) dir.mkdir(name.substr(0, slash));
-            dir.write(name, show_bytes(name) + "\n");
-        }
-    }
-};
-
-std::string lines(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += show_bytes(name) + "\n";
-    return text;
-}
 
 struct NameCase {
     const char* what;
@@ -97,7 +61,7 @@ TEST(EucJpNames, PatternsAndWordsEndToEnd) {
     for (const char* value : {"EUC-JP", "eucjp", "euc-jp-ms"}) {
         for (const NameCase& c : cases) {
             SCOPED_TRACE(std::string(value) + ": " + c.what);
-            RunResult r = run_in(value, c.words, files.dir.path);
+            RunResult r = run_in(value, c.words, "", files.dir.path);
             EXPECT_EQ(r.out, lines(c.converted));
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(r.status, 0);

@@ -13,6 +13,7 @@
 
 #include "tests/convert_support.hpp"
 #include "tests/models/reference_utf8_converter.hpp"
+#include "tests/support/encoding_run.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/program_copy.hpp"
 #include "tests/support/temp_tree.hpp"
@@ -23,26 +24,6 @@ namespace {
 // Messages begin with entry 0: the path the program was started under, letter case and all.
 std::string program() {
     return shown_entry0(COLFIT_BINARY);
-}
-
-// The test's own environment with COLFIT_ENCODING set to value, or removed when it is null.
-std::vector<std::string> environment_with_encoding(const char* value) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::string_view(*e).substr(0, 16) != "COLFIT_ENCODING=") env.emplace_back(*e);
-    if (value != nullptr) env.push_back(std::string("COLFIT_ENCODING=") + value);
-    return env;
-}
-
-RunResult run_in(const char* encoding, std::vector<std::string> words, std::string input,
-                 std::string cwd = {}) {
-    RunSetup setup;
-    setup.cwd = std::move(cwd);
-    setup.argv = {COLFIT_BINARY};
-    setup.argv.insert(setup.argv.end(), words.begin(), words.end());
-    setup.env = environment_with_encoding(encoding);
-    setup.input = std::move(input);
-    return run_program(setup);
 }
 
 std::string source_file(const std::string& name) {
@@ -201,25 +182,6 @@ TEST(Utf8Property, RandomCodePageTextUnderEveryOptionSet) {
 }
 
 // --- Words and names ---------------------------------------------------------------------
-
-// A directory of files that each hold their own name and a newline, so that the output shows
-// which files a run converted, and in which order.
-struct NamedFiles {
-    TempDir dir;
-    explicit NamedFiles(const std::vector<std::string>& names) {
-        for (const std::string& name : names) {
-            std::size_t slash = name.rfind('/');
-            if (slash != std::string::npos) dir.mkdir(name.substr(0, slash));
-            dir.write(name, name + "\n");
-        }
-    }
-};
-
-std::string lines(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += name + "\n";
-    return text;
-}
 
 struct NameCase {
     const char* what;
