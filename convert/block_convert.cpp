@@ -19,7 +19,7 @@ bool fits(const OutputText& text) {
 bool derive_singles(BlockTables& t, const CharTable& table) {
     int low = -1, high = -1;
     for (int b = 0; b < 256; ++b) {
-        if (table.kinds[1][b] != CharKind::single) continue;
+        if (table.stream.kinds[1][b] != CharKind::single) continue;
         if (b == ' ' || b == '\n' || b == '\r') return false;
         if (low < 0) low = b;
         high = b;
@@ -28,8 +28,8 @@ bool derive_singles(BlockTables& t, const CharTable& table) {
     if (high - low >= 64) return false;
     t.single_base = static_cast<unsigned char>(low);
     for (int b = low; b <= high; ++b) {
-        if (table.kinds[1][b] != CharKind::single) continue;
-        const RuleAction& rule = table.rules[table.single_actions[b].code];
+        if (table.stream.kinds[1][b] != CharKind::single) continue;
+        const RuleAction& rule = table.stream.rules[table.stream.single_actions[b].code];
         if (!fits(rule.replacement) || rule.source_width != 1 || rule.blank_like) return false;
         const int i = b - low;
         t.single_first[i] = rule.replacement.bytes[0];
@@ -90,7 +90,7 @@ bool derive_single_classes(BlockTables& t) {
 bool derive_pairs(BlockTables& t, const CharTable& table) {
     int leads = 0, low = 256, high = -1;
     for (int lead = 0; lead < 256; ++lead) {
-        if (table.kinds[1][lead] != CharKind::lead) continue;
+        if (table.stream.kinds[1][lead] != CharKind::lead) continue;
         if (leads == 2) return false;
         t.leads[leads++] = static_cast<unsigned char>(lead);
         for (int second = 0; second < 256; ++second) {
@@ -111,7 +111,7 @@ bool derive_pairs(BlockTables& t, const CharTable& table) {
         for (int second = low; second <= high; ++second) {
             const CharAction& action = table.lead_actions[t.leads[n]][second];
             if (action.code == 0) continue;
-            const RuleAction& rule = table.rules[action.code];
+            const RuleAction& rule = table.stream.rules[action.code];
             if (!fits(rule.replacement) || rule.source_width != 2 || rule.voiced.present ||
                 rule.semi_voiced.present)
                 return false;

@@ -10,9 +10,6 @@
 
 #include "convert/block_convert.hpp"
 
-inline constexpr unsigned char voiced_mark = 0xDE;
-inline constexpr unsigned char semi_voiced_mark = 0xDF;
-
 // The bit operations the mask logic runs on, as plain builtins. An instruction set may give its
 // own (convert/x86/bits.hpp): a type with the same static functions.
 struct PortableBits {

@@ -5,7 +5,6 @@
 #include <span>
 
 #include "convert/conversion_tables.hpp"
-#include "convert/utf8_converter.hpp"
 #include "platform/host.hpp"
 
 namespace {
@@ -22,12 +21,12 @@ void write_to_stdout(void* context, const unsigned char* bytes, std::size_t coun
     if (!failed && !write_output(bytes, count)) failed = true;
 }
 
-// The stream loop, the same for the converter of either encoding.
-template <typename AnyConverter>
-ConvertResult convert_with(std::FILE* input, bool by_line, const ConversionTables& tables,
-                           const ConvertSettings& settings) {
+}  // namespace
+
+ConvertResult convert_stream(std::FILE* input, bool by_line, const ConversionTables& tables,
+                             const ConvertSettings& settings) {
     bool write_failed = false;
-    AnyConverter converter;
+    Converter converter;
     converter_start(converter, tables, settings, output_block, {write_to_stdout, &write_failed});
 
     long count;
@@ -58,13 +57,4 @@ ConvertResult convert_with(std::FILE* input, bool by_line, const ConversionTable
     }
     converter_finish(converter);
     return write_failed ? ConvertResult::write_error : ConvertResult::done;
-}
-
-}  // namespace
-
-ConvertResult convert_stream(std::FILE* input, bool by_line, const ConversionTables& tables,
-                             const ConvertSettings& settings) {
-    if (tables.choice.encoding == TextEncoding::utf8)
-        return convert_with<Utf8Converter>(input, by_line, tables, settings);
-    return convert_with<Converter>(input, by_line, tables, settings);
 }

@@ -1,356 +1,84 @@
 // SPDX-License-Identifier: MIT
 #include "convert/converter.hpp"
 
-#include <algorithm>
 #include <cstring>
 
-#include "convert/block_convert.hpp"
-#include "convert/char_table.hpp"
 #include "convert/conversion_tables.hpp"
 #include "convert/converter_parts.hpp"
+#include "convert/euc_jp_encoding.hpp"
 #include "convert/path_parts.hpp"
-#include "convert/plain_scan.hpp"
+#include "convert/shift_jis_encoding.hpp"
+#include "convert/stream_algorithm.hpp"
+#include "convert/utf8_encoding.hpp"
 
 namespace {
 
-constexpr unsigned char voiced_mark = 0xDE;
-constexpr unsigned char semi_voiced_mark = 0xDF;
-
-// Characters are converted in batches of at most this many input bytes between checks of
-// the output room: none writes more than 4 bytes per input byte outside a run of blanks.
-constexpr std::ptrdiff_t batch_bytes = 512;
-static_assert(4 * batch_bytes + 64 <= static_cast<std::ptrdiff_t>(converter_output_slack));
-static_assert(block_output_reach <= converter_output_slack);
-
-// The plain scan is tried again right after a character that stopped it when it got at
-// least sparse_distance bytes far; otherwise the text is dense with work and the scan waits
-// for a stretch of text that doubles each time it finds too little, up to max_stretch.
-constexpr std::ptrdiff_t sparse_distance = 16;
-constexpr std::ptrdiff_t min_stretch = 64;
-constexpr std::ptrdiff_t max_stretch = 1024;
-
-// The block converter hands the text back to the plain scan after a block that needed no work;
-// but when the scan then got less than a block far, the text is dense with work, and next time it
-// waits for two such blocks in a row.
-constexpr std::ptrdiff_t dense_scan = 64;
-
-unsigned char* write_text(Converter& c, unsigned char* out, const OutputText& text) {
-    if (text.length <= sizeof text.padded) {
-        std::memcpy(out, text.padded, sizeof text.padded);
-        return out + text.length;
-    }
-    return write_long(c.output, out, text.length, 0, text.bytes);
-}
-
-// The blanks at the start of [p, end), eight at a time.
-std::ptrdiff_t count_blanks(const unsigned char* p, const unsigned char* end) {
-    const unsigned char* from = p;
-    for (; end - p >= 8; p += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        word ^= 0x2020202020202020ULL;
-        if (word != 0) return p - from + __builtin_ctzll(word) / 8;
-    }
-    while (p < end && *p == ' ') ++p;
-    return p - from;
-}
-
-// Where the conversion stands while the bytes go by; the compiler keeps it in registers.
-struct Cursor {
-    const unsigned char* p;  // next input byte
-    unsigned char* out;      // next output byte
-    std::int64_t gap;        // in_column - out_column on the current line
-};
-
-// What follows a character.
-enum class Next {
-    character,  // the next character, as usual
-    run,        // a run of blanks is pending from here
-    hold,       // the character needs bytes beyond the chunk
-};
-
-// The settings of a call, read by every character.
-struct Setting {
-    Converter& converter;
-    const CharTable& table;
-    const CharKind* kinds;
-    const unsigned char* end;  // end of the bytes at hand
-    bool final;                // the input ends at end
-    bool align;
-    bool punct;
-};
-
-// The rarer actions: a full stop or comma that may start a run, a blank-like character, a text
-// too long for the compact form. Kept out of line; the cursor comes and goes by value.
-struct Stepped {
-    Cursor cur;
-    Next next;
-};
-
-[[gnu::noinline]] Stepped act_rarely(const Setting& s, Cursor cur, const CharAction& action,
-                                     std::ptrdiff_t length) {
-    const unsigned char* const p = cur.p;
-    cur.p = p + length;
-    if (action.kind == ActionKind::copy_stop) {
-        std::memcpy(cur.out, p, 2);
-        cur.out += 2;
-        return {cur, s.punct ? Next::run : Next::character};
-    }
-    const RuleAction& rule = s.table.rules[action.code];
-    cur.gap += rule.source_width;
-    if (action.kind == ActionKind::blank_like && s.align) return {cur, Next::run};
-    cur.out = write_text(s.converter, cur.out, rule.replacement);
-    cur.gap -= rule.replacement.width;
-    return {cur, rule.stop_or_comma && s.punct ? Next::run : Next::character};
-}
-
-// Does what action says for the character of length bytes at cur.p.
-template <bool near_end>
-[[gnu::always_inline]] inline Next act(const Setting& s, Cursor& cur, const CharAction& action,
-                                       std::ptrdiff_t length) {
-    const unsigned char* const p = cur.p;
-    if (action.kind == ActionKind::text) {
-        std::memcpy(cur.out, action.bytes, sizeof action.bytes);
-        cur.out += action.length;
-        cur.gap += action.gap;
-        cur.p = p + length;
-        return Next::character;
-    }
-    if (action.kind == ActionKind::copy) {
-        cur.out[0] = p[0];
-        if (length == 2) cur.out[1] = p[1];
-        cur.out += length;
-        cur.p = p + length;
-        return Next::character;
-    }
-    if (action.kind == ActionKind::kana) {
-        // The kana case: the next character decides between the plain and the voiced forms.
-        if (near_end && s.end - p <= length && !s.final) return Next::hold;
-        const RuleAction& rule = s.table.rules[action.code];
-        unsigned char next = !near_end || s.end - p > length ? p[length] : 0;
-        const OutputText* form = &rule.replacement;
-        std::ptrdiff_t taken = length;
-        if (next == voiced_mark && rule.voiced.present) {
-            form = &rule.voiced;
-            ++taken;
-        } else if (next == semi_voiced_mark && rule.semi_voiced.present) {
-            form = &rule.semi_voiced;
-            ++taken;
-        }
-        // The source's columns and the mark's, less those written.
-        cur.gap += rule.source_width + (taken - length) - form->width;
-        cur.out = write_text(s.converter, cur.out, *form);
-        cur.p = p + taken;
-        return Next::character;
-    }
-    Stepped stepped = act_rarely(s, cur, action, length);
-    cur = stepped.cur;
-    return stepped.next;
-}
-
-// Converts the character at cur.p, outside a run of blanks. Unless near_end, at least three
-// bytes are at hand and nothing is checked against end.
-template <bool near_end>
-[[gnu::always_inline]] inline Next convert_char(const Setting& s, Cursor& cur) {
-    const unsigned char* const p = cur.p;
-    const unsigned char b = *p;
-    switch (s.kinds[b]) {
-        case CharKind::plain:
-            *cur.out++ = b;
-            cur.p = p + 1;
-            return Next::character;
-        case CharKind::newline:
-            cur.gap = 0;
-            *cur.out++ = b;
-            cur.p = p + 1;
-            return Next::character;
-        case CharKind::blank:
-            ++cur.gap;
-            cur.p = p + 1;
-            return Next::run;
-        case CharKind::lead_plain:
-            if (!near_end || s.end - p >= 2) {
-                std::memcpy(cur.out, p, 2);
-                cur.out += 2;
-                cur.p = p + 2;
-                return Next::character;
-            }
-            [[fallthrough]];
-        case CharKind::lead:
-            if (!near_end || s.end - p >= 2)
-                return act<near_end>(s, cur, s.table.lead_actions[b][p[1]], 2);
-            if (!s.final) return Next::hold;
-            // A lead byte that ends the input is a character by itself.
-            return act<near_end>(s, cur, s.table.lead_actions[b][0], 1);
-        case CharKind::single:
-            return act<near_end>(s, cur, s.table.single_actions[b], 1);
-    }
-    __builtin_unreachable();
-}
-
-// A run of blanks is pending: blanks and blank-like characters extend it, a line end drops
-// it, anything else ends it with the blanks that bring the output to the input column and is
-// then converted as usual. Returns character once the run is over, run when the bytes at hand
-// end first, hold when the character at cur.p needs bytes beyond them to be decided.
-Next continue_run(const Setting& s, Cursor& cur) {
-    for (;;) {
-        if (cur.p == s.end) return Next::run;
-        const unsigned char b = *cur.p;
-        if (b == ' ' && s.align) {
-            std::ptrdiff_t blanks = count_blanks(cur.p, s.end);
-            cur.gap += blanks;
-            cur.p += blanks;
-            continue;
-        }
-        if (b == '\n') {
-            cur.gap = 0;
-            *cur.out++ = b;
-            ++cur.p;
-            return Next::character;
-        }
-        const std::ptrdiff_t left = s.end - cur.p;
-        if (b == '\r') {
-            // A CR LF pair is the newline; a CR alone is an ordinary character.
-            if (left < 2 && !s.final) return Next::hold;
-            if (left >= 2 && cur.p[1] == '\n') {
-                cur.gap = 0;
-                std::memcpy(cur.out, "\r\n", 2);
-                cur.out += 2;
-                cur.p += 2;
-                return Next::character;
-            }
-        } else if (s.align && s.kinds[b] != CharKind::plain) {
-            const CharAction* action = &s.table.single_actions[b];
-            std::ptrdiff_t length = 1;
-            if (s.kinds[b] != CharKind::single) {
-                if (left < 2 && !s.final) return Next::hold;
-                length = left < 2 ? 1 : 2;
-                action = &s.table.lead_actions[b][length == 2 ? cur.p[1] : 0];
-            }
-            if (action->kind == ActionKind::blank_like) {
-                cur.gap += s.table.rules[action->code].source_width;
-                cur.p += length;
-                continue;
-            }
-        }
-        if (cur.gap > 0) {
-            cur.out = write_blanks(s.converter.output, cur.out, cur.gap);
-            cur.gap = 0;
-        }
-        return Next::character;
-    }
-}
-
-// Converts the characters of [p, end); final: the input ends at end. A character that needs
-// bytes beyond end is held for the next chunk unless final.
-void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* const end,
-                   const bool final) {
-    const CharTable& table = c.tables->chars;
-    const Setting s{c, table, table.kinds[c.align ? 1 : 0], end, final, c.align, c.punct_align};
-    unsigned char* const hand_at = c.output.hand_at;
-    const bool scan = c.use_block_scan;
-    const unsigned char* scan_from = p;  // the plain scan is tried again from here
-    std::ptrdiff_t stretch = min_stretch;
-    unsigned plain_blocks = 1;  // blocks in a row with no work that end a block conversion
-    bool blocks_ended = false;  // the block converter just handed the text back to the scan
-
-    Cursor cur{p, c.output.out, c.column_gap};
-    bool pending = c.blank_pending;  // a run of blanks is held back
-
-    for (;;) {
-        if (pending) {
-            Next next = continue_run(s, cur);
-            if (next == Next::run) goto done;
-            if (next == Next::hold) goto cut;
-            pending = false;
-        }
-        if (cur.out > hand_at) cur.out = hand_over(c.output, cur.out, false);
-        const std::ptrdiff_t left = end - cur.p;
-
-        // Plain text goes by blocks through the plain scan.
-        if (scan && cur.p >= scan_from && left >= scan_window) {
-            const unsigned char* from = cur.p;
-            ScanStop stop = c.scan(c.tables->scan, cur.p, end, cur.out, hand_at,
-                                   {cur.gap == 0, s.align, s.punct});
-            cur.p = stop.in;
-            cur.out = stop.out;
-            if (blocks_ended) plain_blocks = cur.p - from < dense_scan ? 2 : 1;
-            blocks_ended = false;
-            if (cur.p - from >= sparse_distance) {
-                scan_from = cur.p + 1;
-                stretch = min_stretch;
-            } else {
-                scan_from = cur.p + stretch;
-                stretch = std::min(2 * stretch, max_stretch);
-            }
-            continue;
-        }
-
-        // Dense text, where the plain scan stopped soon, goes by blocks through the block
-        // converter until a block comes out unchanged and the plain scan may take over again.
-        if (c.use_blocks && left >= block_window && (!scan || scan_from > cur.p + 1)) {
-            BlockResult r = c.blocks(c.tables->blocks, {cur.p, cur.out, cur.gap, false}, end, end,
-                                     hand_at, {s.align, s.punct, plain_blocks});
-            cur.p = r.cursor.in;
-            cur.out = r.cursor.out;
-            cur.gap = r.cursor.gap;
-            pending = r.cursor.blank_pending;
-            blocks_ended = r.end == BlockEnd::plain;
-            scan_from = cur.p;
-            stretch = min_stretch;
-            continue;
-        }
-
-        // Other text character by character, in batches while there are bytes enough.
-        if (left >= 3) {
-            std::ptrdiff_t batch = std::min(left - 2, batch_bytes);
-            if (scan && scan_from > cur.p) batch = std::min(batch, scan_from - cur.p);
-            const unsigned char* const batch_end = cur.p + batch;
-            while (cur.p < batch_end) {
-                if (convert_char<false>(s, cur) == Next::run) {
-                    pending = true;
-                    break;
-                }
-            }
-            continue;
-        }
-
-        // The last bytes at hand.
-        if (left == 0) goto done;
-        Next next = convert_char<true>(s, cur);
-        if (next == Next::hold) goto cut;
-        pending = next == Next::run;
-    }
-
-cut:
-    // The character at cur.p needs bytes beyond this chunk.
-    hold_rest(c, cur.p, end);
-
-done:
-    c.output.out = cur.out;
-    c.column_gap = cur.gap;
-    c.blank_pending = pending;
+// Points the converter at the plain scan and the block converter of parts, where the tables of
+// encoding E fit them.
+template <typename E>
+void use_path(Converter& c, const PathParts& parts) {
+    const typename E::Tables& tables = E::tables(*c.tables);
+    c.path = &parts;
+    c.use_block_scan = E::scan_fits(tables) && E::plain_scan(parts) != nullptr;
+    c.use_blocks = false;
+    if constexpr (E::has_block_converter)
+        c.use_blocks = E::blocks_fit(tables) && E::block_converter(parts) != nullptr;
 }
 
 }  // namespace
 
 void converter_start(Converter& c, const ConversionTables& tables, const ConvertSettings& settings,
                      std::span<unsigned char> block, ConvertSink sink) {
-    start_stream(c, settings, block, sink);
+    c.column_gap = 0;
+    c.blank_pending = false;
+    c.held_count = 0;
+    c.align = settings.align;
+    c.punct_align = settings.punct_align;
     c.tables = &tables;
+    switch (tables.choice.encoding) {
+        case TextEncoding::shift_jis:
+            c.convert = stream_algorithm::convert_bytes<ShiftJis>;
+            break;
+        case TextEncoding::utf8:
+            c.convert = stream_algorithm::convert_bytes<Utf8>;
+            break;
+        case TextEncoding::euc_jp:
+            c.convert = stream_algorithm::convert_bytes<EucJp>;
+            break;
+    }
+    output_start(c.output, block, sink);
     converter_use_simd(c, detected_simd_path());
 }
 
 void converter_use_simd(Converter& c, SimdPath path) {
     const PathParts& parts = path_parts(usable_simd_path(path));
-    c.scan = parts.shift_jis_scan;
-    c.blocks = parts.shift_jis_blocks;
-    c.use_block_scan = c.tables->scan.usable && c.scan != nullptr;
-    c.use_blocks = c.tables->blocks.usable && c.blocks != nullptr;
+    switch (c.tables->choice.encoding) {
+        case TextEncoding::shift_jis:
+            use_path<ShiftJis>(c, parts);
+            break;
+        case TextEncoding::utf8:
+            use_path<Utf8>(c, parts);
+            break;
+        case TextEncoding::euc_jp:
+            use_path<EucJp>(c, parts);
+            break;
+    }
 }
 
 void converter_feed(Converter& c, std::span<const unsigned char> chunk) {
-    feed_stream(c, chunk, convert_bytes);
+    // The held bytes are finished with those that follow, one byte at a time (each byte either
+    // decides what is held or adds to it, and nothing is held beyond the room for it), then
+    // the rest goes through in one piece.
+    while (c.held_count > 0 && !chunk.empty()) {
+        unsigned char joined[sizeof c.held + 1];
+        std::size_t count = static_cast<std::size_t>(c.held_count);
+        std::memcpy(joined, c.held, count);
+        joined[count++] = chunk.front();
+        chunk = chunk.subspan(1);
+        c.held_count = 0;
+        c.convert(c, joined, joined + count, false);
+    }
+    if (!chunk.empty()) c.convert(c, chunk.data(), chunk.data() + chunk.size(), false);
 }
 
 void converter_flush(Converter& c) {
@@ -358,5 +86,14 @@ void converter_flush(Converter& c) {
 }
 
 void converter_finish(Converter& c) {
-    finish_stream(c, convert_bytes);
+    if (c.held_count > 0) {
+        unsigned char held[sizeof c.held];
+        std::size_t count = static_cast<std::size_t>(c.held_count);
+        std::memcpy(held, c.held, count);
+        c.held_count = 0;
+        c.convert(c, held, held + count, true);
+    }
+    c.blank_pending = false;
+    c.column_gap = 0;
+    c.output.out = hand_over(c.output, c.output.out, true);
 }

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The stream converter as a record fed with chunks of bytes. convert_stream runs it over a file;
-// tests and fuzzers feed it any chunk sizes without files. Characters, CR LF pairs and a kana
-// with its mark may be split across chunks: the converter holds what it cannot decide yet.
+// The stream converter as a record fed with chunks of bytes, for text in the encoding of its
+// tables. convert_stream runs it over a file; tests and fuzzers feed it any chunk sizes without
+// files. Characters, CR LF pairs and a kana with its mark may be split across chunks: the
+// converter holds what it cannot decide yet.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "convert/block_convert.hpp"
-#include "convert/plain_scan.hpp"
 #include "convert/simd_path.hpp"
 
 struct ConversionTables;
+struct PathParts;
 
 // What a conversion is asked to do besides what its tables were built for (the parentheses
 // form and the encoding); the driver fills it from the option flags.
@@ -40,30 +40,37 @@ struct ConvertOutput {
     ConvertSink sink;
 };
 
+// Bytes of the input that a converter may hold between two chunks, in any encoding: a kana
+// and the beginning of the character after it.
+inline constexpr std::size_t converter_held_room = 8;
+
 struct Converter {
     // State of the stream; only the difference of the two columns matters, so plain text
     // leaves it alone.
     std::int64_t column_gap;  // in_column - out_column: how far the input is ahead on this line
     bool blank_pending;       // a run of blanks has been read and not written yet
-    int held_count;           // bytes of a character cut off at the end of the last chunk
-    unsigned char held[2];    // those bytes
+    int held_count;           // bytes at the end of the last chunk not decided yet
+    unsigned char held[converter_held_room];  // those bytes
 
     // Settings of the stream, fixed when it starts.
     bool align;                      // settings.align
     bool punct_align;                // settings.punct_align
     bool use_block_scan;             // skip runs of plain characters a block at a time
     bool use_blocks;                 // convert dense text 64 bytes at a time
-    PlainScanner<PlainScan> scan;    // the plain scan of the path in use
-    BlockConverter blocks;           // the block converter of the path in use
-    const ConversionTables* tables;  // the lookups, for Shift-JIS
+    const PathParts* path;           // the plain scan and block converter of the path in use
+    const ConversionTables* tables;  // the lookups, in the encoding of the text
+    // The stream algorithm for that encoding: converts [p, end), final when the input ends at
+    // end, and holds a character cut off at end.
+    void (*convert)(Converter& converter, const unsigned char* p, const unsigned char* end,
+                    bool final);
 
     ConvertOutput output;  // the output block and where it goes
 };
 
-// Starts a stream: fresh state, the given tables (built for Shift-JIS, kept by the caller until
-// the stream is finished) and settings, output into block (whose last converter_output_slack
-// bytes are working room). The converter keeps all of its state in the record: any number of
-// them may run at once.
+// Starts a stream: fresh state, the given tables (kept by the caller until the stream is
+// finished) and settings, output into block (whose last converter_output_slack bytes are
+// working room). The converter keeps all of its state in the record: any number of them may
+// run at once.
 void converter_start(Converter& converter, const ConversionTables& tables,
                      const ConvertSettings& settings, std::span<unsigned char> block,
                      ConvertSink sink);

@@ -20,8 +20,8 @@ bool derive_plain_scan(PlainScan& scan, const CharTable& table) {
 
     int low = -1, high = -1;
     for (int b = 0; b < 256; ++b) {
-        if (table.kinds[1][b] != CharKind::single) continue;
-        if (table.single_actions[b].kind == ActionKind::blank_like) return false;
+        if (table.stream.kinds[1][b] != CharKind::single) continue;
+        if (table.stream.single_actions[b].kind == ActionKind::blank_like) return false;
         if (low < 0) low = b;
         high = b;
     }
@@ -29,19 +29,20 @@ bool derive_plain_scan(PlainScan& scan, const CharTable& table) {
         low = high = 0x81;  // no such character: test a lead byte, which never stands alone
     } else {
         for (int b = low; b <= high; ++b) {
-            if (table.kinds[1][b] != CharKind::single) return false;
+            if (table.stream.kinds[1][b] != CharKind::single) return false;
         }
     }
     scan.rule_low = static_cast<unsigned char>(low);
     scan.rule_high = static_cast<unsigned char>(high);
-    if (table.kinds[1][0x20] != CharKind::blank || table.kinds[1][0x0A] != CharKind::newline ||
-        table.kinds[1][0x0D] != CharKind::plain)
+    if (table.stream.kinds[1][0x20] != CharKind::blank ||
+        table.stream.kinds[1][0x0A] != CharKind::newline ||
+        table.stream.kinds[1][0x0D] != CharKind::plain)
         return false;
 
     int leads = 0;
     int blank_like_lead = -1;
     for (int lead = 0; lead < 256; ++lead) {
-        if (table.kinds[1][lead] != CharKind::lead) continue;
+        if (table.stream.kinds[1][lead] != CharKind::lead) continue;
         if (leads == 2) return false;
         const CharAction* row = table.lead_actions[lead];
         for (unsigned second = 0; second < 256; ++second) {

@@ -2,6 +2,7 @@
 #include "convert/utf8_rules.hpp"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "base/bytes.hpp"
 #include "base/fatal.hpp"
@@ -108,4 +109,71 @@ void build_utf8_rules(Utf8Rules& rules, const RuleSet& set) {
         const auto code = static_cast<std::uint8_t>(rule - rules.rules);
         index_source(rules, form.jis_form, code, blocks_used, "JIS forms");
     }
+}
+
+namespace {
+
+OutputText text_of(const Utf8Text& text) {
+    return text.present ? output_text(text.bytes, text.length, text.width) : OutputText{};
+}
+
+}  // namespace
+
+void build_utf8_table(Utf8Table& table, const Utf8Rules& rules) {
+    StreamTable& stream = table.stream;
+    std::memset(&table, 0, sizeof table);
+    CharKind by_byte[256];
+    for (int b = 0; b < 256; ++b) by_byte[b] = b < 0x80 ? CharKind::plain : CharKind::lead;
+
+    // The rules' actions, and the rows of the blocks that hold their sources.
+    int rows_used = 1;
+    const auto row_of = [&](char32_t c) -> std::uint8_t* {
+        std::uint8_t& row = table.block_row[c >> 8];
+        if (row == 0) row = static_cast<std::uint8_t>(rows_used++);
+        return table.action_codes[row];
+    };
+    for (std::uint8_t code = 1; code <= rule_count; ++code) {
+        const Utf8Rule& from = rules.rules[code];
+        if (!from.replacement.present) continue;
+        RuleAction& rule = stream.rules[code];
+        rule.replacement = text_of(from.replacement);
+        rule.voiced = text_of(from.voiced);
+        rule.semi_voiced = text_of(from.semi_voiced);
+        rule.source_width = from.source_width;
+        rule.blank_like = from.blank_like;
+        rule.stop_or_comma = from.stop_or_comma;
+        table.actions[code] = action_of(rule, code);
+        // The first row for a source wins, as in the rules' own lookup.
+        if (find_utf8_rule(rules, from.source) != &from) continue;
+        if (from.source < 0x80) {
+            stream.single_actions[from.source] = table.actions[code];
+            by_byte[from.source] = CharKind::single;
+        } else {
+            row_of(from.source)[from.source & 0xFF] = code;
+        }
+    }
+
+    // A JIS form has the rule of its counterpart, as in the rules' own lookup.
+    for (std::size_t i = 0; i < jis_form_count; ++i) {
+        const char32_t c = jis_forms[i].jis_form;
+        const Utf8Rule* rule = find_utf8_rule(rules, c);
+        if (rule == nullptr || c < 0x80) continue;
+        std::uint8_t& code = row_of(c)[c & 0xFF];
+        if (code == 0) code = static_cast<std::uint8_t>(rule - rules.rules);
+    }
+
+    // The ideographic full stop and comma start a run under opt_punct_align when copied.
+    table.actions[utf8_stop_action].kind = ActionKind::copy_stop;
+    for (char32_t c : {ideographic_comma, ideographic_full_stop}) {
+        std::uint8_t& code = row_of(c)[c & 0xFF];
+        if (code == 0) code = utf8_stop_action;
+    }
+
+    fill_kinds(stream, by_byte);
+    const Utf8Rule* voiced = find_utf8_rule(rules, halfwidth_voiced_mark);
+    const Utf8Rule* semi_voiced = find_utf8_rule(rules, halfwidth_semi_voiced_mark);
+    stream.voiced_code =
+        mark_code(voiced != nullptr ? static_cast<std::uint8_t>(voiced - rules.rules) : 0);
+    stream.semi_voiced_code = mark_code(
+        semi_voiced != nullptr ? static_cast<std::uint8_t>(semi_voiced - rules.rules) : 0);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "base/utf8.hpp"
+#include "convert/char_action.hpp"
 #include "convert/rule_index.hpp"
 
 struct Utf8Text {
@@ -45,6 +47,27 @@ inline constexpr char32_t halfwidth_semi_voiced_mark = 0xFF9F;
 
 constexpr bool is_stop_or_comma_code(char32_t c) {
     return c == ideographic_full_stop || c == ideographic_comma;
+}
+
+// The UTF-8 per-character lookup: the stream algorithm's table, and the action of every code
+// point (code points of the same block of 256 share a row of action_codes).
+struct Utf8Table {
+    StreamTable stream;
+    CharAction actions[rule_count + 2];     // by rule code; [0] no rule; [utf8_stop_action] below
+    std::uint8_t block_row[0x10000 / 256];  // 0: nothing but copies
+    std::uint8_t action_codes[utf8_rule_block_count + 2][256];  // into actions, by low byte
+};
+
+// The action of the ideographic full stop and comma where they have no rule.
+inline constexpr std::uint8_t utf8_stop_action = rule_count + 1;
+
+// Fills table from rules.
+void build_utf8_table(Utf8Table& table, const Utf8Rules& rules);
+
+// The action of a character that read_utf8 read.
+inline const CharAction& utf8_action(const Utf8Table& table, const Utf8Char& c) {
+    if (c.status != Utf8Status::valid || c.code >= 0x10000) return table.actions[0];
+    return table.actions[table.action_codes[table.block_row[c.code >> 8]][c.code & 0xFF]];
 }
 
 // Fills rules from the rows of set. Ends the process through fatal_cant when a row does

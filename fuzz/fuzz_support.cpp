@@ -23,8 +23,8 @@ void property_failed(const char* what, std::string_view expected, std::string_vi
 }
 
 const ConversionTables& tables_for(bool wide_paren, TextEncoding encoding) {
-    static std::unique_ptr<ConversionTables> made[2][2];
-    auto& tables = made[wide_paren][encoding == TextEncoding::utf8];
+    static std::unique_ptr<ConversionTables> made[2][3];
+    auto& tables = made[wide_paren][static_cast<int>(encoding)];
     if (tables == nullptr) {
         tables = std::make_unique<ConversionTables>();
         build_conversion_tables(*tables, {wide_paren, encoding});

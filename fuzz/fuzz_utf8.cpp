@@ -25,7 +25,6 @@
 #include "base/bytes.hpp"
 #include "convert/converter.hpp"
 #include "convert/unicode_tables.hpp"
-#include "convert/utf8_converter.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "tests/models/reference_utf8_converter.hpp"
 
@@ -116,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::vector<unsigned char> block(output_blocks[choices >> 5] + converter_output_slack);
-    Utf8Converter converter;
+    Converter converter;
     std::string output = run_chunked(
         text, chunk_sizes, (chunking & 8) != 0,
         [&](std::string& out) {

@@ -66,9 +66,9 @@ std::string convert_taking_turns(std::string_view input, SimdPath path,
                                converter.blank_pending};
             const unsigned char* stop = p + static_cast<std::ptrdiff_t>(rng() % 1000);
             const auto plain_blocks = static_cast<unsigned>(1 + rng() % 3);
-            BlockResult r =
-                convert_blocks(path, tables.blocks, cursor, end, stop, converter.output.hand_at,
-                               {flags.align, flags.punct_align, plain_blocks});
+            BlockResult r = convert_blocks(path, tables.shift_jis.blocks, cursor, end, stop,
+                                           converter.output.hand_at,
+                                           {flags.align, flags.punct_align, plain_blocks});
             p = r.cursor.in;
             converter.output.out = r.cursor.out;
             converter.column_gap = r.cursor.gap;
@@ -92,7 +92,7 @@ TEST(BlockConvert, MatchesReferenceTakingTurnsWithTheStreamConverter) {
         if (usable_simd_path(path) != path) continue;
         for (const ConvertFlags& flags : all_flag_combinations()) {
             const ConversionTables& tables = tables_for(flags, TextEncoding::shift_jis);
-            ASSERT_TRUE(tables.blocks.usable);
+            ASSERT_TRUE(tables.shift_jis.blocks.usable);
             for (std::uint64_t n = 0; n < cases; ++n) {
                 std::mt19937_64 rng(n * 31 + 7);
                 std::string input = dense_input(rng);
@@ -124,7 +124,7 @@ TEST(BlockConvert, WritesNoFurtherThanItsReach) {
     for (SimdPath path : {SimdPath::avx2, SimdPath::avx512}) {
         if (usable_simd_path(path) != path) continue;
         for (const ConvertFlags& flags : all_flag_combinations()) {
-            const BlockTables& tables = tables_for(flags, TextEncoding::shift_jis).blocks;
+            const BlockTables& tables = tables_for(flags, TextEncoding::shift_jis).shift_jis.blocks;
             const BlockOptions options{flags.align, flags.punct_align, 1};
             for (const std::string& input : inputs) {
                 for (std::int64_t gap : {0, 17, 64}) {
@@ -152,15 +152,16 @@ TEST(BlockConvert, WritesNoFurtherThanItsReach) {
 TEST(BlockConvert, TablesHoldFifteenTwoByteReplacementsBesidesTwoBlanks) {
     ConvertFlags narrow_parens;
     narrow_parens.wide_paren = false;  // the parentheses then write one byte
-    const CharTable& narrow_table = tables_for(narrow_parens, TextEncoding::shift_jis).chars;
+    const CharTable& narrow_table =
+        tables_for(narrow_parens, TextEncoding::shift_jis).shift_jis.chars;
     const auto table = std::make_unique<CharTable>(narrow_table);
     // The double-byte rules that write one byte, each given a two-byte replacement of its own.
     std::vector<std::uint8_t> codes;
     for (int lead = 0; lead < 256; ++lead) {
-        if (table->kinds[1][lead] != CharKind::lead) continue;
+        if (table->stream.kinds[1][lead] != CharKind::lead) continue;
         for (int second = 0; second < 256; ++second) {
             const std::uint8_t code = table->lead_actions[lead][second].code;
-            if (code != 0 && table->rules[code].replacement.length == 1 &&
+            if (code != 0 && table->stream.rules[code].replacement.length == 1 &&
                 std::find(codes.begin(), codes.end(), code) == codes.end())
                 codes.push_back(code);
         }
@@ -170,7 +171,7 @@ TEST(BlockConvert, TablesHoldFifteenTwoByteReplacementsBesidesTwoBlanks) {
     const auto give_text = [&](std::uint8_t code, int n) {
         texts[n][0] = 'a';
         texts[n][1] = static_cast<unsigned char>('A' + n);
-        OutputText& text = table->rules[code].replacement;
+        OutputText& text = table->stream.rules[code].replacement;
         text.length = 2;
         text.width = 2;
         text.bytes = texts[n];
@@ -191,7 +192,7 @@ TEST(BlockConvert, TablesHoldFifteenTwoByteReplacementsBesidesTwoBlanks) {
     // A one-byte replacement that is not ASCII.
     const auto kana_rule = std::make_unique<CharTable>(narrow_table);
     static const unsigned char kana[] = {0xB1};
-    kana_rule->rules[codes[16]].replacement.bytes = kana;
+    kana_rule->stream.rules[codes[16]].replacement.bytes = kana;
     build_block_tables(*tables, *kana_rule);
     EXPECT_FALSE(tables->usable);
 }
@@ -200,8 +201,8 @@ TEST(BlockConvert, TablesHoldFifteenTwoByteReplacementsBesidesTwoBlanks) {
 // what the voiced and semi-voiced forms add: up to 15 besides the class of no rule. Every
 // character's class gives back what it has; more classes leave the tables unusable.
 TEST(BlockConvert, TablesHoldFifteenClassesOfOneByteRules) {
-    const auto table =
-        std::make_unique<CharTable>(tables_for(ConvertFlags{}, TextEncoding::shift_jis).chars);
+    const auto table = std::make_unique<CharTable>(
+        tables_for(ConvertFlags{}, TextEncoding::shift_jis).shift_jis.chars);
     const auto tables = std::make_unique<BlockTables>();
     const auto classes_used = [&] {
         std::vector<int> used{0};
@@ -224,9 +225,9 @@ TEST(BlockConvert, TablesHoldFifteenClassesOfOneByteRules) {
     // replacement, so that no class empties.
     std::vector<std::uint8_t> codes;
     for (int b = 0; b < 256; ++b) {
-        if (table->kinds[1][b] != CharKind::single) continue;
-        const std::uint8_t code = table->single_actions[b].code;
-        const RuleAction& rule = table->rules[code];
+        if (table->stream.kinds[1][b] != CharKind::single) continue;
+        const std::uint8_t code = table->stream.single_actions[b].code;
+        const RuleAction& rule = table->stream.rules[code];
         if (!rule.voiced.present && !rule.semi_voiced.present && !rule.stop_or_comma &&
             rule.replacement.length == 2 && rule.replacement.bytes[0] == 0x83 &&
             std::find(codes.begin(), codes.end(), code) == codes.end())
@@ -236,7 +237,7 @@ TEST(BlockConvert, TablesHoldFifteenClassesOfOneByteRules) {
     static unsigned char letters[16];
     const auto give_letter = [&](int n) {
         letters[n] = static_cast<unsigned char>('a' + n);
-        OutputText& text = table->rules[codes[n]].replacement;
+        OutputText& text = table->stream.rules[codes[n]].replacement;
         text.length = 1;
         text.width = 1;
         text.bytes = letters + n;

@@ -212,7 +212,7 @@ TEST(NarrowParenthesesDeathTest, MissingRowEndsWithTheSearchLine) {
 TEST(CharTable, AgreesWithFindRuleForEveryCharacter) {
     for (const ConvertFlags& flags : {ConvertFlags{}, ConvertFlags{true, false, false}}) {
         const ConversionTables& tables = tables_for(flags, TextEncoding::shift_jis);
-        const CharTable& table = tables.chars;
+        const CharTable& table = tables.shift_jis.chars;
         for (int first = 0; first < 256; ++first) {
             auto f = static_cast<unsigned char>(first);
             int seconds = is_sjis_lead(f) ? 256 : 1;
@@ -251,7 +251,7 @@ TEST(PlainScan, FitsTheBuiltInRules) {
     if (path_parts(usable_simd_path(SimdPath::avx2)).shift_jis_scan == nullptr)
         GTEST_SKIP() << "this processor has no plain scan";
     for (const ConvertFlags& flags : all_flag_combinations()) {
-        const PlainScan& scan = tables_for(flags, TextEncoding::shift_jis).scan;
+        const PlainScan& scan = tables_for(flags, TextEncoding::shift_jis).shift_jis.scan;
         EXPECT_TRUE(scan.usable) << describe(flags);
         EXPECT_EQ(scan.rule_low, 0xA1);
         EXPECT_EQ(scan.rule_high, 0xDF);

@@ -7,7 +7,6 @@
 
 #include "convert/convert_stream.hpp"
 #include "convert/converter.hpp"
-#include "convert/utf8_converter.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/temp_tree.hpp"
 
@@ -57,8 +56,8 @@ const ConvertFlags& current_flags() {
 }
 
 const ConversionTables& tables_for(const ConvertFlags& flags, TextEncoding encoding) {
-    static std::unique_ptr<ConversionTables> made[2][2];
-    auto& tables = made[flags.wide_paren][encoding == TextEncoding::utf8];
+    static std::unique_ptr<ConversionTables> made[2][3];
+    auto& tables = made[flags.wide_paren][static_cast<int>(encoding)];
     if (tables == nullptr) {
         tables = std::make_unique<ConversionTables>();
         build_conversion_tables(*tables, {flags.wide_paren, encoding});
@@ -100,8 +99,6 @@ std::string convert_with(std::string_view input, const FeedPlan& plan,
 std::string convert_in_memory(std::string_view input, const FeedPlan& plan, TextEncoding encoding) {
     const ConvertSettings settings{flags_in_use.align, flags_in_use.punct_align};
     const ConversionTables& tables = tables_for(flags_in_use, encoding);
-    if (encoding == TextEncoding::utf8)
-        return convert_with<Utf8Converter>(input, plan, tables, settings);
     return convert_with<Converter>(input, plan, tables, settings);
 }
 

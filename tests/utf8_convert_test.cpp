@@ -7,15 +7,20 @@
 // COLFIT_DIFF_CASES sets the number of random inputs (default 20000); COLFIT_DIFF_SEED the seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/bytes.hpp"
 #include "base/utf8.hpp"
+#include "convert/conversion_tables.hpp"
+#include "convert/converter.hpp"
 #include "convert/rule_table.hpp"
 #include "convert/unicode_tables.hpp"
 #include "convert/utf8_rules.hpp"
@@ -41,7 +46,7 @@ std::string utf8(char32_t c) {
 
 // The rules in UTF-8 of each parentheses form.
 const Utf8Rules& rules_in_utf8(bool wide_paren) {
-    return tables_for({true, false, wide_paren}, TextEncoding::utf8).utf8;
+    return tables_for({true, false, wide_paren}, TextEncoding::utf8).utf8.rules;
 }
 
 // --- The rules in UTF-8 ---------------------------------------------------------------------
@@ -245,6 +250,45 @@ TEST(Utf8Cases, TableThroughReferenceAndConverter) {
             ASSERT_EQ(got, expected) << "behind " << pad << " bytes" << hex_both(expected, got);
         }
     }
+}
+
+void append_text(void* context, const unsigned char* bytes, std::size_t count) {
+    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), count);
+}
+
+// Two converters of UTF-8 text with tables of their own, one for each parentheses form, fed in
+// turns in one process: each gives what its form gives alone.
+TEST(Utf8Cases, BothParenthesesFormsSideBySide) {
+    std::string input;
+    for (int i = 0; i < 200; ++i) {
+        input += "\uFF08\uFF21\uFF09  \uFF76\uFF9E\u3002\uFF22 x\r\n";
+        input += std::string(static_cast<std::size_t>(i % 70), 'p') + "  \u3000 \uFF71 q\n";
+    }
+    const std::string expected_wide = reference_utf8_convert(input, true, false, true);
+    const std::string expected_narrow = reference_utf8_convert(input, true, false, false);
+    ASSERT_NE(expected_wide, expected_narrow);
+
+    const auto wide_tables = std::make_unique<ConversionTables>();
+    const auto narrow_tables = std::make_unique<ConversionTables>();
+    build_conversion_tables(*wide_tables, {true, TextEncoding::utf8});
+    build_conversion_tables(*narrow_tables, {false, TextEncoding::utf8});
+    std::string out_wide, out_narrow;
+    std::vector<unsigned char> block_wide(4096 + converter_output_slack);
+    std::vector<unsigned char> block_narrow(100 + converter_output_slack);
+    Converter wide, narrow;
+    converter_start(wide, *wide_tables, {}, block_wide, {append_text, &out_wide});
+    converter_start(narrow, *narrow_tables, {}, block_narrow, {append_text, &out_narrow});
+    const auto bytes =
+        std::span(reinterpret_cast<const unsigned char*>(input.data()), input.size());
+    for (std::size_t at = 0; at < bytes.size(); at += 37) {
+        const auto chunk = bytes.subspan(at, std::min<std::size_t>(37, bytes.size() - at));
+        converter_feed(narrow, chunk);
+        converter_feed(wide, chunk);
+    }
+    converter_finish(wide);
+    converter_finish(narrow);
+    EXPECT_TRUE(out_wide == expected_wide) << first_difference(expected_wide, out_wide);
+    EXPECT_TRUE(out_narrow == expected_narrow) << first_difference(expected_narrow, out_narrow);
 }
 
 TEST(Utf8Cases, OptionsAsInShiftJis) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.hpp"
+#include "convert/conversion_tables.hpp"
 #include "convert/unicode_tables.hpp"
 #include "convert/utf8_rules.hpp"
 #include "tests/convert_support.hpp"
@@ -51,11 +53,21 @@ TEST(JisForms, TheSixCodesThatCodePage932ReadsOtherwise) {
 TEST(JisForms, TheRuleOfTheCounterpart) {
     for (const ConvertFlags& flags : {ConvertFlags{}, ConvertFlags{true, false, false}}) {
         UseFlags use(flags);
-        const Utf8Rules& rules = tables_for(flags, TextEncoding::utf8).utf8;
-        for (std::size_t i = 0; i < jis_form_count; ++i)
+        const Utf8Tables& tables = tables_for(flags, TextEncoding::utf8).utf8;
+        const Utf8Rules& rules = tables.rules;
+        // The action the converter looks up for a code point.
+        auto code_of = [&tables](char32_t c) {
+            const Utf8Char read{Utf8Status::valid, 3, c};
+            return utf8_action(tables.chars, read).code;
+        };
+        for (std::size_t i = 0; i < jis_form_count; ++i) {
             EXPECT_EQ(find_utf8_rule(rules, jis_forms[i].jis_form),
                       find_utf8_rule(rules, jis_forms[i].cp932))
                 << std::hex << static_cast<unsigned>(jis_forms[i].jis_form);
+            EXPECT_EQ(code_of(jis_forms[i].jis_form), code_of(jis_forms[i].cp932))
+                << std::hex << static_cast<unsigned>(jis_forms[i].jis_form);
+        }
+        EXPECT_NE(code_of(U'\u2212'), 0);
         EXPECT_NE(find_utf8_rule(rules, U'\u2212'), nullptr);
         EXPECT_EQ(find_utf8_rule(rules, U'\u00A5'), nullptr);
         EXPECT_EQ(find_utf8_rule(rules, U'\u203E'), nullptr);

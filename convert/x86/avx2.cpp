@@ -164,7 +164,7 @@ COLFIT_AVX2_SCAN ScanStop scan_blocks(const PlainScan& scan, const unsigned char
     return {in, out};
 }
 
-// --- The plain scan of UTF-8 text -----------------------------------------------------------
+// --- The plain scan of UTF-8 and EUC-JP text ------------------------------------------------
 
 // The longest run of blanks the plain scan copies itself; the output has room for it.
 constexpr std::ptrdiff_t long_run = 1024;
@@ -185,45 +185,37 @@ int first_held_blank(std::uint64_t blanks, std::uint64_t breaks) {
     return 63 - __builtin_clzll(before);
 }
 
-// Whether the bytes at p, the byte behind a run of blanks, keep the run from coming out as
-// it went in: a line end, or what may be the full-width space. p has two bytes after it.
-bool holds_run(const unsigned char* p) {
-    return *p == '\n' || *p == '\r' || (p[0] == 0xE3 && p[1] == 0x80);
-}
-
 [[gnu::target("avx2")]] inline std::uint64_t mask_of(__m256i bytes) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
-// Copies the stretch at in that needs no work, 32 bytes at a time, and stops at the first
-// byte that does, when fewer than scan_window bytes are left, or once the output has passed
-// out_limit. Needing work: the first byte of a character that has a rule (the quotation marks
-// U+2018, U+2019, U+201C, U+201D, the minus sign U+2212, the full-width space U+3000, U+FF00 to
-// U+FFFF), of the full stop or comma while re-spacing behind them, and, while aligning, a blank.
-// While the columns agree, a line end is plain too, and so is a run of blanks followed on its
-// line by anything but a full-width space: it comes out as it went in. Requires
-// Utf8Rules::scan_fits and AVX2.
-[[gnu::target("avx2")]] ScanStop scan_utf8(const unsigned char* in, const unsigned char* in_end,
-                                           unsigned char* out, const unsigned char* out_limit,
-                                           const ScanOptions& options) {
-    const bool agree = options.columns_agree;
-    const __m256i blank = _mm256_set1_epi8(' ');
-    const __m256i lf = _mm256_set1_epi8('\n');
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i e2 = _mm256_set1_epi8(static_cast<char>(0xE2));
-    const __m256i e3 = _mm256_set1_epi8(static_cast<char>(0xE3));
-    const __m256i ef = _mm256_set1_epi8(static_cast<char>(0xEF));
-    const __m256i x80 = _mm256_set1_epi8(static_cast<char>(0x80));
-    const __m256i xbc = _mm256_set1_epi8(static_cast<char>(0xBC));
-    const __m256i x88 = _mm256_set1_epi8(static_cast<char>(0x88));  // U+2212: E2 88 92
-    const __m256i x92 = _mm256_set1_epi8(static_cast<char>(0x92));
-    const __m256i quote_bits = _mm256_set1_epi8(static_cast<char>(0xFA));
-    const __m256i quotes = _mm256_set1_epi8(static_cast<char>(0x98));  // 98 99 9C 9D under FA
-    // U+3000, and U+3001 and U+3002 while re-spacing behind them.
-    const __m256i space_last = _mm256_set1_epi8(static_cast<char>(options.punct ? 0x82 : 0x80));
-    const unsigned char* p = in;
-    while (in_end - p >= utf8_scan_window && out <= out_limit) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+// What 32 bytes of text hold for the plain scan: the first bytes of the characters that need
+// work, and those of the characters that may extend a run of blanks (the full-width space).
+struct ScanClasses {
+    __m256i work;
+    __m256i space;
+};
+
+// UTF-8: the characters that have a rule (the quotation marks U+2018, U+2019, U+201C, U+201D,
+// the minus sign U+2212, the full-width space U+3000, U+FF00 to U+FFFF) and the full stop and
+// comma while re-spacing behind them; a run of blanks is held by U+3000.
+struct Utf8ScanText {
+    __m256i e2, e3, ef, x80, xbc, x88, x92, quote_bits, quotes, space_last;
+
+    [[gnu::target("avx2")]] explicit Utf8ScanText(const ScanOptions& options)
+        : e2(_mm256_set1_epi8(static_cast<char>(0xE2))),
+          e3(_mm256_set1_epi8(static_cast<char>(0xE3))),
+          ef(_mm256_set1_epi8(static_cast<char>(0xEF))),
+          x80(_mm256_set1_epi8(static_cast<char>(0x80))),
+          xbc(_mm256_set1_epi8(static_cast<char>(0xBC))),
+          x88(_mm256_set1_epi8(static_cast<char>(0x88))),  // U+2212: E2 88 92
+          x92(_mm256_set1_epi8(static_cast<char>(0x92))),
+          quote_bits(_mm256_set1_epi8(static_cast<char>(0xFA))),
+          quotes(_mm256_set1_epi8(static_cast<char>(0x98))),  // 98 99 9C 9D under FA
+          // U+3000, and U+3001 and U+3002 while re-spacing behind them.
+          space_last(_mm256_set1_epi8(static_cast<char>(options.punct ? 0x82 : 0x80))) {}
+
+    [[gnu::target("avx2")]] ScanClasses classify(const unsigned char* p, __m256i v) const {
         const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
         const __m256i third = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
         const __m256i second_80 = _mm256_cmpeq_epi8(second, x80);
@@ -238,23 +230,65 @@ bool holds_run(const unsigned char* p) {
         const __m256i minus = _mm256_and_si256(
             _mm256_and_si256(_mm256_cmpeq_epi8(v, e2), _mm256_cmpeq_epi8(second, x88)),
             _mm256_cmpeq_epi8(third, x92));
-        const __m256i rules =
-            _mm256_or_si256(_mm256_or_si256(quote, minus), _mm256_or_si256(space, full_width));
+        return {_mm256_or_si256(_mm256_or_si256(quote, minus), _mm256_or_si256(space, full_width)),
+                space};
+    }
+
+    // Whether the bytes at p, the byte behind a run of blanks, keep the run from coming out as
+    // it went in: a line end, or what may be the full-width space. p has two bytes after it.
+    static bool holds_run(const unsigned char* p) {
+        return *p == '\n' || *p == '\r' || (p[0] == 0xE3 && p[1] == 0x80);
+    }
+};
+
+// EUC-JP: every byte from 0x80 up begins or continues a character that the converter reads
+// itself, so the scan goes over runs of ASCII; any of them may be the full-width space.
+struct EucJpScanText {
+    [[gnu::target("avx2")]] explicit EucJpScanText(const ScanOptions&) {}
+
+    [[gnu::target("avx2")]] ScanClasses classify(const unsigned char*, __m256i v) const {
+        const __m256i high = _mm256_cmpgt_epi8(_mm256_setzero_si256(), v);
+        return {high, high};
+    }
+
+    static bool holds_run(const unsigned char* p) { return *p == '\n' || *p == '\r' || *p >= 0x80; }
+};
+
+// Copies the stretch at in that needs no work, 32 bytes at a time, and stops at the first
+// byte that does, when fewer than the window's bytes are left, or once the output has passed
+// out_limit. Needing work: the first byte of a character that Text says needs it, and, while
+// aligning, a blank. While the columns agree, a line end is plain too, and so is a run of
+// blanks followed on its line by anything but what may be a full-width space: it comes out as
+// it went in. Requires AVX2, and tables that fit the scan.
+template <typename Text>
+[[gnu::target("avx2")]] ScanStop scan_text(const unsigned char* in, const unsigned char* in_end,
+                                           std::ptrdiff_t window, unsigned char* out,
+                                           const unsigned char* out_limit,
+                                           const ScanOptions& options) {
+    const bool agree = options.columns_agree;
+    const __m256i blank = _mm256_set1_epi8(' ');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const Text text(options);
+    const unsigned char* p = in;
+    while (in_end - p >= window && out <= out_limit) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const ScanClasses classes = text.classify(p, v);
         const __m256i line_end =
             _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
 
-        const std::uint64_t work = mask_of(rules);
+        const std::uint64_t work = mask_of(classes.work);
         int stop = work != 0 ? __builtin_ctzll(work) : 64;
         const std::uint64_t blanks = options.align ? mask_of(_mm256_cmpeq_epi8(v, blank)) : 0;
         if (!agree) {
             const std::uint64_t more = mask_of(line_end) | blanks;
             if (more != 0) stop = std::min(stop, __builtin_ctzll(more));
         } else if (blanks != 0) {
-            std::uint64_t breaks = mask_of(_mm256_or_si256(line_end, space));
+            std::uint64_t breaks = mask_of(_mm256_or_si256(line_end, classes.space));
             if (p[32] != ' ') {
                 // A run that reaches the end of the block ends at the byte behind it.
-                if (holds_run(p + 32)) breaks |= behind_block;
+                if (Text::holds_run(p + 32)) breaks |= behind_block;
                 stop = std::min(stop, first_held_blank(blanks, breaks));
             } else {
                 const int held = first_held_blank(blanks, breaks);
@@ -270,7 +304,7 @@ bool holds_run(const unsigned char* p) {
                     std::ptrdiff_t run = 32;
                     while (run < long_run && p + run < in_end && p[run] == ' ') ++run;
                     const unsigned char* behind = p + run;
-                    if (run < long_run && in_end - behind >= 3 && !holds_run(behind)) {
+                    if (run < long_run && in_end - behind >= 3 && !Text::holds_run(behind)) {
                         std::memset(out, ' ', static_cast<std::size_t>(run));
                         p = behind;
                         out += run;
@@ -740,7 +774,13 @@ COLFIT_AVX2_SCAN ScanStop shift_jis_scan_avx2(const PlainScan& scan, const unsig
 ScanStop utf8_scan_avx2(const Utf8Rules&, const unsigned char* in, const unsigned char* in_end,
                         unsigned char* out, const unsigned char* out_limit,
                         const ScanOptions& options) {
-    return scan_utf8(in, in_end, out, out_limit, options);
+    return scan_text<Utf8ScanText>(in, in_end, utf8_scan_window, out, out_limit, options);
+}
+
+ScanStop euc_jp_scan_avx2(const EucJpTable&, const unsigned char* in, const unsigned char* in_end,
+                          unsigned char* out, const unsigned char* out_limit,
+                          const ScanOptions& options) {
+    return scan_text<EucJpScanText>(in, in_end, euc_jp_scan_window, out, out_limit, options);
 }
 
 COLFIT_AVX2 BlockResult shift_jis_blocks_avx2(const BlockTables& tables, BlockCursor cursor,

@@ -17,10 +17,12 @@ SimdPath processor_simd_path() {
 }
 
 const PathParts& path_parts(SimdPath path) {
-    static constexpr PathParts scalar{nullptr, nullptr, nullptr};
+    static constexpr PathParts scalar{nullptr, nullptr, nullptr, nullptr};
     // The AVX-512 path scans plain text with AVX2, which every processor with AVX-512 has.
-    static constexpr PathParts avx2{shift_jis_scan_avx2, shift_jis_blocks_avx2, utf8_scan_avx2};
-    static constexpr PathParts avx512{shift_jis_scan_avx2, shift_jis_blocks_avx512, utf8_scan_avx2};
+    static constexpr PathParts avx2{shift_jis_scan_avx2, shift_jis_blocks_avx2, utf8_scan_avx2,
+                                    euc_jp_scan_avx2};
+    static constexpr PathParts avx512{shift_jis_scan_avx2, shift_jis_blocks_avx512, utf8_scan_avx2,
+                                      euc_jp_scan_avx2};
     switch (path) {
         case SimdPath::scalar:
             break;

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// The EUC-JP per-character lookup, made from the rows of a rule set (after narrow_parentheses,
+// for each parentheses form) moved to EUC-JP (convert/euc_jp_rules.hpp), in the compact form of
+// convert/char_action.hpp: a row of actions, by second byte, for each lead byte of characters
+// with a rule, and one row of copies for every other lead.
+#pragma once
+
+#include <cstdint>
+
+#include "base/euc_jp.hpp"
+#include "convert/char_action.hpp"
+#include "convert/euc_jp_rules.hpp"
+#include "convert/rule_index.hpp"
+
+// Rows of pair_actions: row 0 for the leads without rules; the built-in rules use three more
+// (0xA1 symbols, 0xA3 letters and digits, 0x8E half-width kana).
+inline constexpr int euc_jp_max_rows = 8;
+
+struct EucJpTable {
+    StreamTable stream;                             // kinds, one-byte characters, rules
+    EucJpRule rules[rule_count + 1];                // the rows in EUC-JP, by rule code; [0] unused
+    const CharAction* lead_actions[256];            // a lead byte's row, by second byte
+    CharAction pair_actions[euc_jp_max_rows][256];  // the rows
+    bool scan_fits;  // no one-byte character has a rule: the plain scan copies ASCII
+};
+
+// The EUC-JP ideographic comma "、" and full stop "。": 0xA1 and these.
+inline constexpr unsigned char euc_jp_comma = 0xA2;
+inline constexpr unsigned char euc_jp_full_stop = 0xA3;
+
+// Fills table from the rows of set. Ends the process through fatal_cant when a row has no
+// EUC-JP form or the rows need more lead bytes than the table has rows.
+void build_euc_jp_table(EucJpTable& table, const RuleSet& set);
