@@ -74,7 +74,14 @@ void build_euc_jp_table(EucJpTable& table, const RuleSet& set) {
         if (action.code == 0) action.kind = ActionKind::copy_stop;
     }
 
-    for (int b = 0; b < 256; ++b) table.lead_actions[b] = table.pair_actions[lead_rows[b]];
+    int leads_found = 0;
+    for (int b = 0; b < 256; ++b) {
+        table.lead_actions[b] = table.pair_actions[lead_rows[b]];
+        if (lead_rows[b] == 0 || !is_euc_jp_byte(static_cast<unsigned char>(b))) continue;
+        if (leads_found == 2) table.scan_fits = false;
+        if (leads_found < 2) table.rule_leads[leads_found++] = static_cast<unsigned char>(b);
+    }
+    if (leads_found == 1) table.rule_leads[1] = table.rule_leads[0];
     fill_kinds(stream, by_byte);
     const CharAction* kana = table.lead_actions[euc_jp_kana_lead];
     stream.voiced_code = mark_code(kana[0xDE].code);

@@ -21,7 +21,12 @@ struct EucJpTable {
     EucJpRule rules[rule_count + 1];                // the rows in EUC-JP, by rule code; [0] unused
     const CharAction* lead_actions[256];            // a lead byte's row, by second byte
     CharAction pair_actions[euc_jp_max_rows][256];  // the rows
-    bool scan_fits;  // no one-byte character has a rule: the plain scan copies ASCII
+    // The plain scan's view: the lead bytes 0xA1 to 0xFE of the characters that have a rule
+    // or start a run of blanks behind them (the same byte twice when there is one), and
+    // whether they and the one-byte characters fit it: at most two such leads, and no one-byte
+    // character with a rule.
+    unsigned char rule_leads[2];
+    bool scan_fits;
 };
 
 // The EUC-JP ideographic comma "、" and full stop "。": 0xA1 and these.

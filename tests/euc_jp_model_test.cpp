@@ -15,24 +15,17 @@
 #include <vector>
 
 #include "tests/convert_support.hpp"
+#include "tests/euc_jp_support.hpp"
 #include "tests/models/reference_converter.hpp"
 #include "tests/models/reference_euc_jp_converter.hpp"
 #include "tests/support/show_bytes.hpp"
 #include "tests/support/temp_tree.hpp"
-#include "tests/utf8_support.hpp"
 
 namespace {
 
 std::uint64_t env_number(const char* name, std::uint64_t fallback) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? std::strtoull(value, nullptr, 10) : fallback;
-}
-
-std::optional<std::string> to_euc_jp(std::string_view shift_jis) {
-    return iconv_all("EUC-JP-MS", "CP932", shift_jis);
-}
-std::optional<std::string> to_shift_jis(std::string_view euc_jp) {
-    return iconv_all("CP932", "EUC-JP-MS", euc_jp);
 }
 
 struct Case {
@@ -96,26 +89,12 @@ TEST(EucJpModel, TheShippedSample) {
         read_file(std::string(COLFIT_SOURCE_DIR) + "/examples/report.eucjp.expected");
     EXPECT_EQ(reference_euc_jp_convert(sample, true, false, true), expected);
     // The sample is the EUC-JP form of the Shift-JIS one, and so is its output.
-    EXPECT_EQ(to_euc_jp(read_file(std::string(COLFIT_SOURCE_DIR) + "/examples/report.sjis")),
-              sample);
-    EXPECT_EQ(to_euc_jp(read_file(std::string(COLFIT_SOURCE_DIR) + "/examples/report.expected")),
+    EXPECT_EQ(
+        cp932_to_euc_jp_iconv(read_file(std::string(COLFIT_SOURCE_DIR) + "/examples/report.sjis")),
+        sample);
+    EXPECT_EQ(cp932_to_euc_jp_iconv(
+                  read_file(std::string(COLFIT_SOURCE_DIR) + "/examples/report.expected")),
               expected);
-}
-
-// Random Shift-JIS text: kana and marks, full-width forms and spaces, blanks, CR LF, stops and
-// commas, kanji, the codes without a rule, control bytes.
-std::string random_shift_jis(std::mt19937_64& rng) {
-    static const std::vector<std::string> pieces = {
-        "\xB6",     "\xCA",     "\xB3",     "\xDE",     "\xDF",     "\xA1",     "\xA4",
-        "\x81\x40", "\x81\x41", "\x81\x42", "\x81\x69", "\x81\x6A", "\x82\x60", "\x82\x81",
-        "\x82\x4F", "\x81\x5F", "\x81\x8F", "\x81\x50", "\x81\x60", "\x81\x7C", "\x88\x9F",
-        "\x83\x41", "\x87\x40", "\xEA\xA4", " ",        "  ",       "      ",   "\r\n",
-        "\n",       "\r",       "\t",       "x",        "AB"};
-    std::string text;
-    for (std::size_t n = rng() % 4 == 0 ? 100 + rng() % 400 : rng() % 40; n > 0; --n) {
-        text += rng() % 20 == 0 ? std::string(1 + rng() % 80, ' ') : pieces[rng() % pieces.size()];
-    }
-    return text;
 }
 
 TEST(EucJpModel, SameAsShiftJisReferenceOnEucJpForm) {
@@ -126,12 +105,12 @@ TEST(EucJpModel, SameAsShiftJisReferenceOnEucJpForm) {
     std::uint64_t compared = 0;
     for (std::uint64_t n = 0; n < cases; ++n) {
         const std::string text = random_shift_jis(rng);
-        const std::optional<std::string> euc = to_euc_jp(text);
-        if (!euc || to_shift_jis(*euc) != text) continue;
+        const std::optional<std::string> euc = euc_jp_form(text);
+        if (!euc) continue;
         const ConvertFlags& flags = flag_sets[n % flag_sets.size()];
         UseFlags use(flags);
-        const std::optional<std::string> expected =
-            to_euc_jp(reference_convert(text, flags.align, flags.punct_align, flags.wide_paren));
+        const std::optional<std::string> expected = cp932_to_euc_jp_iconv(
+            reference_convert(text, flags.align, flags.punct_align, flags.wide_paren));
         ASSERT_TRUE(expected) << "Shift-JIS output without an EUC-JP form, case " << n;
         const std::string actual =
             reference_euc_jp_convert(*euc, flags.align, flags.punct_align, flags.wide_paren);

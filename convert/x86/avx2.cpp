@@ -189,16 +189,19 @@ int first_held_blank(std::uint64_t blanks, std::uint64_t breaks) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
-// What 32 bytes of text hold for the plain scan: the first bytes of the characters that need
-// work, and those of the characters that may extend a run of blanks (the full-width space).
+// What 32 bytes of text hold for the plain scan, a bit for each byte: the first bytes of the
+// characters that need work, and those of the characters that may extend a run of blanks (the
+// full-width space); and how many of the bytes end on a character's end.
 struct ScanClasses {
-    __m256i work;
-    __m256i space;
+    std::uint64_t work;
+    std::uint64_t space;
+    std::ptrdiff_t whole;
 };
 
 // UTF-8: the characters that have a rule (the quotation marks U+2018, U+2019, U+201C, U+201D,
 // the minus sign U+2212, the full-width space U+3000, U+FF00 to U+FFFF) and the full stop and
-// comma while re-spacing behind them; a run of blanks is held by U+3000.
+// comma while re-spacing behind them; a run of blanks is held by U+3000. Continuation bytes are
+// never work, so a block may end inside a character.
 struct Utf8ScanText {
     __m256i e2, e3, ef, x80, xbc, x88, x92, quote_bits, quotes, space_last;
 
@@ -230,8 +233,9 @@ struct Utf8ScanText {
         const __m256i minus = _mm256_and_si256(
             _mm256_and_si256(_mm256_cmpeq_epi8(v, e2), _mm256_cmpeq_epi8(second, x88)),
             _mm256_cmpeq_epi8(third, x92));
-        return {_mm256_or_si256(_mm256_or_si256(quote, minus), _mm256_or_si256(space, full_width)),
-                space};
+        const __m256i rules =
+            _mm256_or_si256(_mm256_or_si256(quote, minus), _mm256_or_si256(space, full_width));
+        return {mask_of(rules), mask_of(space), 32};
     }
 
     // Whether the bytes at p, the byte behind a run of blanks, keep the run from coming out as
@@ -241,17 +245,46 @@ struct Utf8ScanText {
     }
 };
 
-// EUC-JP: every byte from 0x80 up begins or continues a character that the converter reads
-// itself, so the scan goes over runs of ASCII; any of them may be the full-width space.
+// EUC-JP: the characters of two bytes 0xA1 to 0xFE are found from the start of each run of
+// such bytes, two at a time (a byte that the run leaves over stands alone); those whose first
+// byte is one of the table's two rule leads need work, and so does every 0x8E (a half-width
+// kana) and 0x8F (a character of three bytes), so that what follows them is never taken for a
+// pair. A pair cut by the block's end is left for the next block. A run of blanks is held by
+// the full-width space 0xA1 0xA1.
 struct EucJpScanText {
-    [[gnu::target("avx2")]] explicit EucJpScanText(const ScanOptions&) {}
+    __m256i a1, x5d, lead0, lead1, x8e, x8f;
 
-    [[gnu::target("avx2")]] ScanClasses classify(const unsigned char*, __m256i v) const {
-        const __m256i high = _mm256_cmpgt_epi8(_mm256_setzero_si256(), v);
-        return {high, high};
+    [[gnu::target("avx2")]] explicit EucJpScanText(const EucJpTable& table)
+        : a1(_mm256_set1_epi8(static_cast<char>(0xA1))),
+          x5d(_mm256_set1_epi8(static_cast<char>(0xFE - 0xA1))),
+          lead0(_mm256_set1_epi8(static_cast<char>(table.rule_leads[0]))),
+          lead1(_mm256_set1_epi8(static_cast<char>(table.rule_leads[1]))),
+          x8e(_mm256_set1_epi8(static_cast<char>(euc_jp_kana_lead))),
+          x8f(_mm256_set1_epi8(static_cast<char>(euc_jp_x0212_lead))) {}
+
+    [[gnu::target("avx2")]] ScanClasses classify(const unsigned char* p, __m256i v) const {
+        constexpr std::uint64_t even = 0x55555555, odd = 0xAAAAAAAA;
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i offset = _mm256_sub_epi8(v, a1);
+        const std::uint64_t pair_bytes =
+            mask_of(_mm256_cmpeq_epi8(_mm256_min_epu8(offset, x5d), offset));
+        // A run that begins at an odd offset loses its bits when its first bit is added.
+        const std::uint64_t starts = pair_bytes & ~(pair_bytes << 1);
+        const std::uint64_t even_runs = pair_bytes & (pair_bytes + (starts & odd));
+        const std::uint64_t firsts = (even_runs & even) | (pair_bytes & ~even_runs & odd);
+        const std::uint64_t rule_leads =
+            mask_of(_mm256_or_si256(_mm256_cmpeq_epi8(v, lead0), _mm256_cmpeq_epi8(v, lead1)));
+        const std::uint64_t other_leads =
+            mask_of(_mm256_or_si256(_mm256_cmpeq_epi8(v, x8e), _mm256_cmpeq_epi8(v, x8f)));
+        const std::uint64_t spaces =
+            mask_of(_mm256_and_si256(_mm256_cmpeq_epi8(v, a1), _mm256_cmpeq_epi8(second, a1)));
+        const bool cut = (firsts >> 31 & 1) != 0 && p[32] >= 0xA1 && p[32] <= 0xFE;
+        return {(firsts & rule_leads) | other_leads, firsts & spaces, cut ? 31 : 32};
     }
 
-    static bool holds_run(const unsigned char* p) { return *p == '\n' || *p == '\r' || *p >= 0x80; }
+    static bool holds_run(const unsigned char* p) {
+        return *p == '\n' || *p == '\r' || (p[0] == 0xA1 && p[1] == 0xA1);
+    }
 };
 
 // Copies the stretch at in that needs no work, 32 bytes at a time, and stops at the first
@@ -261,15 +294,14 @@ struct EucJpScanText {
 // blanks followed on its line by anything but what may be a full-width space: it comes out as
 // it went in. Requires AVX2, and tables that fit the scan.
 template <typename Text>
-[[gnu::target("avx2")]] ScanStop scan_text(const unsigned char* in, const unsigned char* in_end,
-                                           std::ptrdiff_t window, unsigned char* out,
-                                           const unsigned char* out_limit,
+[[gnu::target("avx2")]] ScanStop scan_text(const Text& text, const unsigned char* in,
+                                           const unsigned char* in_end, std::ptrdiff_t window,
+                                           unsigned char* out, const unsigned char* out_limit,
                                            const ScanOptions& options) {
     const bool agree = options.columns_agree;
     const __m256i blank = _mm256_set1_epi8(' ');
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i cr = _mm256_set1_epi8('\r');
-    const Text text(options);
     const unsigned char* p = in;
     while (in_end - p >= window && out <= out_limit) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -278,14 +310,14 @@ template <typename Text>
             _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
 
-        const std::uint64_t work = mask_of(classes.work);
+        const std::uint64_t work = classes.work;
         int stop = work != 0 ? __builtin_ctzll(work) : 64;
         const std::uint64_t blanks = options.align ? mask_of(_mm256_cmpeq_epi8(v, blank)) : 0;
         if (!agree) {
             const std::uint64_t more = mask_of(line_end) | blanks;
             if (more != 0) stop = std::min(stop, __builtin_ctzll(more));
         } else if (blanks != 0) {
-            std::uint64_t breaks = mask_of(_mm256_or_si256(line_end, classes.space));
+            std::uint64_t breaks = mask_of(line_end) | classes.space;
             if (p[32] != ' ') {
                 // A run that reaches the end of the block ends at the byte behind it.
                 if (Text::holds_run(p + 32)) breaks |= behind_block;
@@ -314,13 +346,13 @@ template <typename Text>
                 stop = std::min({stop, held, cut});
             }
         }
-        if (stop < 32) {
+        if (stop < classes.whole) {
             p += stop;
             out += stop;
             break;
         }
-        p += 32;
-        out += 32;
+        p += classes.whole;
+        out += classes.whole;
     }
     return {p, out};
 }
@@ -774,13 +806,13 @@ COLFIT_AVX2_SCAN ScanStop shift_jis_scan_avx2(const PlainScan& scan, const unsig
 ScanStop utf8_scan_avx2(const Utf8Rules&, const unsigned char* in, const unsigned char* in_end,
                         unsigned char* out, const unsigned char* out_limit,
                         const ScanOptions& options) {
-    return scan_text<Utf8ScanText>(in, in_end, utf8_scan_window, out, out_limit, options);
+    return scan_text(Utf8ScanText(options), in, in_end, utf8_scan_window, out, out_limit, options);
 }
 
-ScanStop euc_jp_scan_avx2(const EucJpTable&, const unsigned char* in, const unsigned char* in_end,
-                          unsigned char* out, const unsigned char* out_limit,
-                          const ScanOptions& options) {
-    return scan_text<EucJpScanText>(in, in_end, euc_jp_scan_window, out, out_limit, options);
+ScanStop euc_jp_scan_avx2(const EucJpTable& table, const unsigned char* in,
+                          const unsigned char* in_end, unsigned char* out,
+                          const unsigned char* out_limit, const ScanOptions& options) {
+    return scan_text(EucJpScanText(table), in, in_end, euc_jp_scan_window, out, out_limit, options);
 }
 
 COLFIT_AVX2 BlockResult shift_jis_blocks_avx2(const BlockTables& tables, BlockCursor cursor,
