@@ -82,6 +82,19 @@ void build_euc_jp_table(EucJpTable& table, const RuleSet& set) {
         if (leads_found < 2) table.rule_leads[leads_found++] = static_cast<unsigned char>(b);
     }
     if (leads_found == 1) table.rule_leads[1] = table.rule_leads[0];
+    for (int punct = 0; punct < 2; ++punct) {
+        for (int lead = 0; lead < 2; ++lead) {
+            const CharAction* row = table.lead_actions[table.rule_leads[lead]];
+            for (int second = 0x80; second < 0x100; ++second) {
+                const ActionKind kind = row[second].kind;
+                if (kind == ActionKind::copy || (kind == ActionKind::copy_stop && punct == 0))
+                    continue;
+                const int bit = second - 0x80;
+                table.scan_trails[punct][lead][bit >> 3] |=
+                    static_cast<unsigned char>(1 << (bit & 7));
+            }
+        }
+    }
     fill_kinds(stream, by_byte);
     const CharAction* kana = table.lead_actions[euc_jp_kana_lead];
     stream.voiced_code = mark_code(kana[0xDE].code);

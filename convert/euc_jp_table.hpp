@@ -26,6 +26,10 @@ struct EucJpTable {
     // whether they and the one-byte characters fit it: at most two such leads, and no one-byte
     // character with a rule.
     unsigned char rule_leads[2];
+    // Bitmaps over the second bytes 0x80 to 0xFF under each of those leads, bit b of byte i for
+    // 0x80 + 8 i + b: the characters that need work; [0] while not re-spacing behind the full
+    // stop and comma, [1] while re-spacing behind them too.
+    unsigned char scan_trails[2][2][16];
     bool scan_fits;
 };
 

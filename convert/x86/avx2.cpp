@@ -246,21 +246,38 @@ struct Utf8ScanText {
 };
 
 // EUC-JP: the characters of two bytes 0xA1 to 0xFE are found from the start of each run of
-// such bytes, two at a time (a byte that the run leaves over stands alone); those whose first
-// byte is one of the table's two rule leads need work, and so does every 0x8E (a half-width
-// kana) and 0x8F (a character of three bytes), so that what follows them is never taken for a
-// pair. A pair cut by the block's end is left for the next block. A run of blanks is held by
-// the full-width space 0xA1 0xA1.
+// such bytes, two at a time (a byte that the run leaves over stands alone); those under the
+// table's two rule leads whose second byte the table's bitmap marks need work, and so does
+// every 0x8E (a half-width kana) and 0x8F (a character of three bytes), so that what follows
+// them is never taken for a pair. A pair cut by the block's end is left for the next block. A
+// run of blanks is held by the full-width space 0xA1 0xA1.
 struct EucJpScanText {
-    __m256i a1, x5d, lead0, lead1, x8e, x8f;
+    __m256i a1, x5d, lead0, lead1, x8e, x8f, x80, x0f, trails0, trails1, bits;
 
-    [[gnu::target("avx2")]] explicit EucJpScanText(const EucJpTable& table)
+    [[gnu::target("avx2")]] EucJpScanText(const EucJpTable& table, const ScanOptions& options)
         : a1(_mm256_set1_epi8(static_cast<char>(0xA1))),
           x5d(_mm256_set1_epi8(static_cast<char>(0xFE - 0xA1))),
           lead0(_mm256_set1_epi8(static_cast<char>(table.rule_leads[0]))),
           lead1(_mm256_set1_epi8(static_cast<char>(table.rule_leads[1]))),
           x8e(_mm256_set1_epi8(static_cast<char>(euc_jp_kana_lead))),
-          x8f(_mm256_set1_epi8(static_cast<char>(euc_jp_x0212_lead))) {}
+          x8f(_mm256_set1_epi8(static_cast<char>(euc_jp_x0212_lead))),
+          x80(_mm256_set1_epi8(static_cast<char>(0x80))),
+          x0f(_mm256_set1_epi8(0x0F)),
+          trails0(both_lanes(table.scan_trails[options.punct][0])),
+          trails1(both_lanes(table.scan_trails[options.punct][1])),
+          bits(_mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4,
+                                8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128)) {}
+
+    [[gnu::target("avx2")]] static __m256i both_lanes(const unsigned char* table) {
+        return _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+    }
+
+    // Whether the bitmap marks each second byte.
+    [[gnu::target("avx2")]] __m256i marked(__m256i bitmap, __m256i index, __m256i bit) const {
+        const __m256i byte = _mm256_shuffle_epi8(bitmap, index);
+        return _mm256_cmpeq_epi8(_mm256_and_si256(byte, bit), bit);
+    }
 
     [[gnu::target("avx2")]] ScanClasses classify(const unsigned char* p, __m256i v) const {
         constexpr std::uint64_t even = 0x55555555, odd = 0xAAAAAAAA;
@@ -272,14 +289,20 @@ struct EucJpScanText {
         const std::uint64_t starts = pair_bytes & ~(pair_bytes << 1);
         const std::uint64_t even_runs = pair_bytes & (pair_bytes + (starts & odd));
         const std::uint64_t firsts = (even_runs & even) | (pair_bytes & ~even_runs & odd);
-        const std::uint64_t rule_leads =
-            mask_of(_mm256_or_si256(_mm256_cmpeq_epi8(v, lead0), _mm256_cmpeq_epi8(v, lead1)));
+        // The bitmaps by the second byte - 0x80: its byte by the upper four bits, its bit by the
+        // lower three.
+        const __m256i from_80 = _mm256_sub_epi8(second, x80);
+        const __m256i index = _mm256_and_si256(_mm256_srli_epi16(from_80, 3), x0f);
+        const __m256i bit = _mm256_shuffle_epi8(bits, _mm256_and_si256(from_80, x0f));
+        const __m256i rules = _mm256_or_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi8(v, lead0), marked(trails0, index, bit)),
+            _mm256_and_si256(_mm256_cmpeq_epi8(v, lead1), marked(trails1, index, bit)));
         const std::uint64_t other_leads =
             mask_of(_mm256_or_si256(_mm256_cmpeq_epi8(v, x8e), _mm256_cmpeq_epi8(v, x8f)));
         const std::uint64_t spaces =
             mask_of(_mm256_and_si256(_mm256_cmpeq_epi8(v, a1), _mm256_cmpeq_epi8(second, a1)));
         const bool cut = (firsts >> 31 & 1) != 0 && p[32] >= 0xA1 && p[32] <= 0xFE;
-        return {(firsts & rule_leads) | other_leads, firsts & spaces, cut ? 31 : 32};
+        return {(firsts & mask_of(rules)) | other_leads, firsts & spaces, cut ? 31 : 32};
     }
 
     static bool holds_run(const unsigned char* p) {
@@ -812,7 +835,8 @@ ScanStop utf8_scan_avx2(const Utf8Rules&, const unsigned char* in, const unsigne
 ScanStop euc_jp_scan_avx2(const EucJpTable& table, const unsigned char* in,
                           const unsigned char* in_end, unsigned char* out,
                           const unsigned char* out_limit, const ScanOptions& options) {
-    return scan_text(EucJpScanText(table), in, in_end, euc_jp_scan_window, out, out_limit, options);
+    return scan_text(EucJpScanText(table, options), in, in_end, euc_jp_scan_window, out, out_limit,
+                     options);
 }
 
 COLFIT_AVX2 BlockResult shift_jis_blocks_avx2(const BlockTables& tables, BlockCursor cursor,
