@@ -10,39 +10,9 @@
 # 10), as for bench/run.sh.
 set -euo pipefail
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
-work=${1:-$repo/bench/results}
-corpus_script=${COLFIT_CORPUS_SCRIPT:-$repo/bench/make_corpus.py}
-corpus_mb=${COLFIT_BENCH_MB:-64}
-runs=${COLFIT_BENCH_RUNS:-10}
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
+# shellcheck source=bench/mode_setup.sh
+source "$(dirname "$0")/mode_setup.sh"
 
-say() { printf '== %s\n' "$*" >&2; }
-
-missing=()
-[ -f /usr/share/debian-reference/debian-reference.ja.txt.gz ] || missing+=(debian-reference-ja)
-command -v hyperfine > /dev/null || missing+=(hyperfine)
-command -v python3 > /dev/null || missing+=(python3)
-command -v cmake > /dev/null || missing+=(cmake)
-if [ ${#missing[@]} -gt 0 ]; then
-    say "installing ${missing[*]}"
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" > /dev/null
-fi
-
-say "building colfit (Release) in $work/build"
-cmake -S "$repo" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCOLFIT_TESTS=OFF > /dev/null
-cmake --build "$work/build" --target colfit -j "$(nproc)" > /dev/null
-colfit=$work/build/colfit
-
-if [ "$(cat "$work/corpus.size" 2> /dev/null)" != "$corpus_mb" ]; then
-    say "making the ${corpus_mb} MB corpora"
-    python3 "$corpus_script" "$corpus_mb" "$work" > /dev/null
-    echo "$corpus_mb" > "$work/corpus.size"
-fi
 for corpus in real legacy; do
     iconv -f CP932 -t UTF-8 "$work/$corpus.sjis" > "$work/$corpus.utf8"
 done

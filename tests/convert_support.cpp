@@ -102,6 +102,19 @@ std::string convert_in_memory(std::string_view input, const FeedPlan& plan, Text
     return convert_with<Converter>(input, plan, tables, settings);
 }
 
+std::vector<std::size_t> random_chunks(std::mt19937_64& rng) {
+    switch (rng() % 4) {
+        case 0:
+            return {};
+        case 1:
+            return {1};
+        case 2:
+            return {1 + rng() % 5, 1 + rng() % 3};
+        default:
+            return {1 + rng() % 200, 1 + rng() % 40, 1 + rng() % 7};
+    }
+}
+
 std::vector<SimdPath> usable_simd_paths() {
     std::vector<SimdPath> paths;
     for (SimdPath path : {SimdPath::scalar, SimdPath::avx2, SimdPath::avx512}) {

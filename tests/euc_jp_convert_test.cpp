@@ -4,7 +4,8 @@
 // on random bytes (broken characters, 0x8E and 0x8F at the end, CR LF, long blank runs) with
 // random chunking; and the property that ties the two modes together: for Shift-JIS text T that
 // iconv carries to EUC-JP and back unchanged, EUC-JP mode on euc(T) equals euc(Shift-JIS mode
-// on T), under every option set.
+// on T), under every option set, and the EUC-JP model on euc(T) equals euc(the Shift-JIS
+// reference on T).
 //
 // COLFIT_DIFF_CASES sets the number of random inputs (default 20000); COLFIT_DIFF_SEED the seed.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "convert/conversion_tables.hpp"
 #include "tests/convert_support.hpp"
 #include "tests/euc_jp_support.hpp"
+#include "tests/models/reference_converter.hpp"
 #include "tests/models/reference_euc_jp_converter.hpp"
 #include "tests/support/show_bytes.hpp"
 
@@ -206,19 +208,6 @@ class EucJpMaker {
     std::mt19937_64 rng_;
 };
 
-std::vector<std::size_t> random_chunks(std::mt19937_64& rng) {
-    switch (rng() % 4) {
-        case 0:
-            return {};
-        case 1:
-            return {1};
-        case 2:
-            return {1 + rng() % 5, 1 + rng() % 3};
-        default:
-            return {1 + rng() % 200, 1 + rng() % 40, 1 + rng() % 7};
-    }
-}
-
 TEST(EucJpDifferential, ConverterAgainstModel) {
     const std::uint64_t seed = env_number("COLFIT_DIFF_SEED", 2024);
     const std::uint64_t cases = env_number("COLFIT_DIFF_CASES", 20000);
@@ -260,6 +249,13 @@ TEST(EucJpProperty, SameAsShiftJisOnTheEucJpForm) {
         UseFlags use(flags);
         const std::optional<std::string> expected = cp932_to_euc_jp_iconv(convert_in_memory(text));
         ASSERT_TRUE(expected) << "Shift-JIS output without an EUC-JP form, case " << n;
+        // The plain models are tied the same way.
+        const std::optional<std::string> expected_by_model = cp932_to_euc_jp_iconv(
+            reference_convert(text, flags.align, flags.punct_align, flags.wide_paren));
+        ASSERT_EQ(expected_by_model, expected) << "case " << n;
+        ASSERT_EQ(reference_euc_jp_convert(*euc, flags.align, flags.punct_align, flags.wide_paren),
+                  *expected)
+            << "the model, case " << n << " (" << describe(flags) << ")";
         const FeedPlan plan{.chunk_sizes = random_chunks(rng), .output_block = 1 + rng() % 300};
         const std::string actual = euc_jp_convert_in_memory(*euc, plan);
         ASSERT_EQ(actual, *expected) << "case " << n << " (" << describe(flags) << ")\n"

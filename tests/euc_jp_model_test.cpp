@@ -1,32 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The plain EUC-JP reference model: a table of cases worked out by hand, the shipped EUC-JP
-// sample, and the property that ties it to the Shift-JIS reference: for Shift-JIS text T that
-// iconv carries to EUC-JP and back unchanged, the model on euc(T) equals euc(the Shift-JIS
-// reference on T), under every option set.
-//
-// COLFIT_DIFF_CASES sets the number of random inputs (default 20000); COLFIT_DIFF_SEED the seed.
+// The plain EUC-JP reference model: a table of cases worked out by hand and the shipped EUC-JP
+// sample. The property that ties it to the Shift-JIS reference is checked beside the
+// converter's (tests/euc_jp_convert_test.cpp).
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <optional>
-#include <random>
 #include <string>
-#include <vector>
 
 #include "tests/convert_support.hpp"
 #include "tests/euc_jp_support.hpp"
-#include "tests/models/reference_converter.hpp"
 #include "tests/models/reference_euc_jp_converter.hpp"
 #include "tests/support/show_bytes.hpp"
 #include "tests/support/temp_tree.hpp"
 
 namespace {
-
-std::uint64_t env_number(const char* name, std::uint64_t fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::strtoull(value, nullptr, 10) : fallback;
-}
 
 struct Case {
     const char* name;
@@ -95,31 +82,6 @@ TEST(EucJpModel, TheShippedSample) {
     EXPECT_EQ(cp932_to_euc_jp_iconv(
                   read_file(std::string(COLFIT_SOURCE_DIR) + "/examples/report.expected")),
               expected);
-}
-
-TEST(EucJpModel, SameAsShiftJisReferenceOnEucJpForm) {
-    const std::uint64_t seed = env_number("COLFIT_DIFF_SEED", 2024);
-    const std::uint64_t cases = env_number("COLFIT_DIFF_CASES", 20000) / 4;
-    std::mt19937_64 rng(seed + 38);
-    const std::vector<ConvertFlags> flag_sets = all_flag_combinations();
-    std::uint64_t compared = 0;
-    for (std::uint64_t n = 0; n < cases; ++n) {
-        const std::string text = random_shift_jis(rng);
-        const std::optional<std::string> euc = euc_jp_form(text);
-        if (!euc) continue;
-        const ConvertFlags& flags = flag_sets[n % flag_sets.size()];
-        UseFlags use(flags);
-        const std::optional<std::string> expected = cp932_to_euc_jp_iconv(
-            reference_convert(text, flags.align, flags.punct_align, flags.wide_paren));
-        ASSERT_TRUE(expected) << "Shift-JIS output without an EUC-JP form, case " << n;
-        const std::string actual =
-            reference_euc_jp_convert(*euc, flags.align, flags.punct_align, flags.wide_paren);
-        ASSERT_EQ(actual, *expected) << "case " << n << " (" << describe(flags) << ")\n"
-                                     << first_difference(*expected, actual) << "\n  text "
-                                     << show_bytes(text.substr(0, 400));
-        ++compared;
-    }
-    EXPECT_GT(compared, cases * 9 / 10);
 }
 
 }  // namespace

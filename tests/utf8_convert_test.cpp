@@ -375,19 +375,6 @@ class Utf8Maker {
     std::mt19937_64 rng_;
 };
 
-std::vector<std::size_t> random_chunks(std::mt19937_64& rng) {
-    switch (rng() % 4) {
-        case 0:
-            return {};
-        case 1:
-            return {1};
-        case 2:
-            return {1 + rng() % 5, 1 + rng() % 3};
-        default:
-            return {1 + rng() % 200, 1 + rng() % 40, 1 + rng() % 7};
-    }
-}
-
 TEST(Utf8Differential, ConverterAgainstReference) {
     const std::uint64_t seed = env_number("COLFIT_DIFF_SEED", 2024);
     const std::uint64_t cases = env_number("COLFIT_DIFF_CASES", 20000);
