@@ -25,14 +25,8 @@ ByteBuffer assemble_argument_text(const char* config_name, const CommandTail& ta
     ByteBuffer text(arg_text_step, arg_text_step);
     if (config_name != nullptr) read_config_file(config_name, text);
 
-    // On DOS a carriage return ends the argument text; of the two sources only the
-    // configuration text can hold one as a line end, since the command tail's are bytes of
-    // the words the host passed.
-    if (const void* cr = std::memchr(text.c_str(), '\r', text.length())) {
-        text.set_length(static_cast<std::size_t>(static_cast<const char*>(cr) - text.c_str()));
-        return text;
-    }
-
+    // The configuration text holds no carriage return (each one ended a line there), so no
+    // byte of the file can cut the command tail off.
     const std::size_t tail_length =
         tail.is_text ? tail.text.size() : command_tail_length(tail.words, encoding);
     text.reserve_exactly(1 + tail_length);
@@ -63,7 +57,14 @@ void build_arguments(int& argc, char**& argv, TextEncoding encoding) {
         if (entry0_is_program_path) entry0 = path.release();
     }
 
-    ByteBuffer text = assemble_argument_text(config_name, command_tail(argc, argv), encoding);
+    const CommandTail tail = command_tail(argc, argv);
+    if (!tail.is_text) {
+        if (const char* word = word_that_cannot_pass(tail.words, encoding))
+            fatal_cant(
+                "pass", word, 1,
+                "ending in a Shift-JIS lead byte; for UTF-8 names set COLFIT_ENCODING=UTF-8");
+    }
+    ByteBuffer text = assemble_argument_text(config_name, tail, encoding);
     std::free(config_name);
 
     if (file_names_ignore_case()) lower_ascii(entry0, encoding);

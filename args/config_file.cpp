@@ -37,13 +37,59 @@ bool is_plain(char c) {
     return c != '\n' && c != '\r' && c != '\0' && c != end_of_text;
 }
 
+using namespace std::string_view_literals;
+
+constexpr std::string_view utf8_mark = "\xEF\xBB\xBF"sv;
+constexpr std::string_view utf16_marks[] = {"\xFF\xFE"sv, "\xFE\xFF"sv};
+
+// Whether the first bytes of a file may still grow into a byte order mark.
+bool may_begin_mark(std::string_view bytes) {
+    return utf8_mark.starts_with(bytes) || utf16_marks[0].starts_with(bytes) ||
+           utf16_marks[1].starts_with(bytes);
+}
+
+// Judges the start of the file, byte by byte across pieces: gives how many bytes of piece it
+// took. A UTF-8 mark is dropped, a UTF-16 one ends the text; bytes that begin no mark stay
+// held (decoder.start) for the caller to write, and the byte that told is left in the piece.
+std::size_t judge_start(ConfigDecoder& decoder, std::string_view piece) {
+    for (std::size_t taken = 0; taken < piece.size(); ++taken) {
+        decoder.start[decoder.start_length++] = piece[taken];
+        const std::string_view start(decoder.start, decoder.start_length);
+        if (start == utf16_marks[0] || start == utf16_marks[1]) {
+            decoder.utf16 = decoder.ended = decoder.past_start = true;
+            return taken + 1;
+        }
+        if (start == utf8_mark) {
+            decoder.start_length = 0;
+            decoder.past_start = true;
+            return taken + 1;
+        }
+        if (!may_begin_mark(start)) {
+            --decoder.start_length;
+            decoder.past_start = true;
+            return taken;
+        }
+    }
+    return piece.size();
+}
+
 }  // namespace
 
 void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ByteBuffer& text) {
     if (decoder.ended) return;
-    text.reserve(piece.size() + 1);  // a CR held from the piece before, at most
+    // The start of the file: a byte order mark, or bytes of the text held meanwhile.
+    if (!decoder.past_start) {
+        piece.remove_prefix(judge_start(decoder, piece));
+        if (decoder.ended || !decoder.past_start) return;
+    }
+    const std::string_view held(decoder.start, decoder.start_length);
+    decoder.start_length = 0;
+    text.reserve(piece.size() + held.size());
     char* const begin = text.data();
     char* out = begin + text.length();
+    // Held bytes begin a mark: plain text, none of them a line end, NUL or 0x1A.
+    std::memcpy(out, held.data(), held.size());
+    out += held.size();
     // The newline that ends a line: a blank, unless a NUL lost the line's rest.
     auto end_line = [&decoder, &out] {
         if (!decoder.dropping_line) *out++ = ' ';
@@ -51,13 +97,9 @@ void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ByteBuf
     };
     for (std::size_t i = 0; i < piece.size(); ++i) {
         char c = piece[i];
-        if (decoder.pending_cr) {
-            decoder.pending_cr = false;
-            if (c == '\n') {
-                end_line();
-                continue;
-            }
-            if (!decoder.dropping_line) *out++ = '\r';
+        if (decoder.after_cr) {
+            decoder.after_cr = false;
+            if (c == '\n') continue;  // CR LF: one line end
         }
         if (is_plain(c)) {
             std::size_t end = i + 1;
@@ -71,7 +113,9 @@ void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ByteBuf
             decoder.ended = true;
             break;
         } else if (c == '\r') {
-            decoder.pending_cr = true;
+            // A CR ends its line whether an LF follows it or not.
+            end_line();
+            decoder.after_cr = true;
         } else if (c == '\n') {
             end_line();
         } else {
@@ -82,8 +126,11 @@ void decode_config_bytes(ConfigDecoder& decoder, std::string_view piece, ByteBuf
 }
 
 void finish_config_bytes(ConfigDecoder& decoder, ByteBuffer& text) {
-    if (decoder.pending_cr && !decoder.dropping_line) text.push('\r');
-    decoder.pending_cr = false;
+    if (!decoder.past_start) {
+        text.append(std::string_view(decoder.start, decoder.start_length));
+        decoder.start_length = 0;
+        decoder.past_start = true;
+    }
 }
 
 void read_config_file(const char* name, ByteBuffer& text) {
@@ -98,6 +145,8 @@ void read_config_file(const char* name, ByteBuffer& text) {
     };
     switch (read_regular_file(name, take, &reading)) {
         case FileReading::read:
+            // Read as bytes, UTF-16 would give words that no one wrote.
+            if (reading.decoder.utf16) fatal_cant("read", name, 1, "in UTF-16");
             finish_config_bytes(reading.decoder, text);
             break;
         case FileReading::none:

@@ -191,6 +191,19 @@ void encode_tail(std::span<char* const> words, TextEncoding encoding, TailSink& 
 
 }  // namespace
 
+const char* word_that_cannot_pass(std::span<char* const> words, TextEncoding encoding) {
+    if (words.size() < 2) return nullptr;
+    for (char* const word : words.first(words.size() - 1)) {
+        const std::size_t length = std::strlen(word);
+        std::size_t i = 0;
+        while (i + 1 < length)
+            i += starts_pair(encoding, static_cast<unsigned char>(word[i])) ? 2 : 1;
+        if (i + 1 == length && starts_pair(encoding, static_cast<unsigned char>(word[i])))
+            return word;
+    }
+    return nullptr;
+}
+
 std::size_t command_tail_length(std::span<char* const> words, TextEncoding encoding) {
     TailSink sink{nullptr, 0};
     encode_tail(words, encoding, sink);

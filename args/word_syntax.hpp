@@ -26,8 +26,10 @@
 // Limit in Shift-JIS: a word that ends in a lone lead byte can only come back whole as the last
 // word, where nothing follows the lead byte. Any other word would lose the byte behind it to
 // the lead byte, so it is given a "/" as that byte instead: the word keeps its place and the
-// other words are untouched, and a name with a trailing "/" never opens as a file. In UTF-8
-// there is no such limit: every word comes back whole.
+// other words are untouched, and a name with a trailing "/" never opens as a file. The run
+// itself never gets so far (word_that_cannot_pass): such a word is mostly a UTF-8 name
+// ("あ" ends in 0x82) given in Shift-JIS mode. In UTF-8 there is no such limit: every word
+// comes back whole.
 #pragma once
 
 #include <cstddef>
@@ -96,3 +98,7 @@ std::size_t command_tail_length(std::span<char* const> words, TextEncoding encod
 // Writes the command tail for words to out, which has room for command_tail_length(words)
 // bytes; returns the position behind it. Writes no terminator.
 char* write_command_tail(std::span<char* const> words, char* out, TextEncoding encoding);
+
+// The first of words that the tail cannot carry whole (the limit above): in Shift-JIS, a word
+// that is not the last and ends in a lone lead byte. Null when every word passes.
+const char* word_that_cannot_pass(std::span<char* const> words, TextEncoding encoding);

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The Windows build (cross-compiled with cmake/mingw-w64-x86_64.cmake): its programs run under
-# Wine for the tests, and GoogleTest is built from Debian's sources for it. Included by the
+# Wine for the tests (GoogleTest is built for it by cmake/googletest.cmake). Included by the
 # top-level CMakeLists.txt when WIN32, before any target; cmake/windows-package.cmake makes
 # the package.
 
@@ -21,17 +21,4 @@ if(CMAKE_CROSSCOMPILING)
         COMMAND ${CMAKE_BINARY_DIR}/wine-run --prepare
         COMMENT "Preparing the Wine prefix")
     add_custom_target(wine_prefix ALL DEPENDS ${COLFIT_WINEPREFIX}/colfit-ready)
-endif()
-
-if(COLFIT_TESTS)
-    # No GoogleTest library exists for this target; Debian ships its sources.
-    set(COLFIT_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
-    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-    add_subdirectory(${COLFIT_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL
-                     SYSTEM)
-    if(NOT TARGET GTest::gtest)
-        add_library(GTest::gtest ALIAS gtest)
-        add_library(GTest::gtest_main ALIAS gtest_main)
-    endif()
 endif()

@@ -34,7 +34,7 @@ Utf8Text decode_text(const RuleText& text, const char* source_text) {
     return decoded;
 }
 
-// The code points the UTF-8 block scan stops at, as sources of the rule; the only blank-like
+// The code points the UTF-8 plain scan stops at, as sources of the rule; the only blank-like
 // one is the full-width space.
 bool scan_stops_at(char32_t c, const Utf8Rule& rule) {
     bool quote = c == 0x2018 || c == 0x2019 || c == 0x201C || c == 0x201D;

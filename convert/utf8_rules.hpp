@@ -37,7 +37,7 @@ struct Utf8Rules {
     Utf8Rule rules[rule_count + 1];                      // by rule code; [0] unused
     std::uint8_t block_row[0x10000 / 256];               // 0: no source in the block
     std::uint8_t codes[utf8_rule_block_count + 1][256];  // rule code by low byte; row 0 empty
-    bool scan_fits;  // every source is one that the UTF-8 block scan stops at
+    bool scan_fits;  // every source is one that the UTF-8 plain scan stops at
 };
 
 inline constexpr char32_t ideographic_comma = 0x3001;

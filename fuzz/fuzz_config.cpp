@@ -8,8 +8,9 @@
 //                     than one read of the file, and the pieces are 64 times larger
 // Properties: the text read from a real file, the text decoded in pieces and the text of an
 // independent model of DOS text-mode line reading are the same bytes, NUL-terminated at their
-// length; the argument text built from the file is that text cut at its first carriage return,
-// or followed by one blank; and that argument text splits into the model's words.
+// length; the argument text built from the file is that text followed by one blank (no byte
+// of the file cuts it short); and that argument text splits into the model's words. A file
+// that begins with a UTF-16 byte order mark is refused.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,18 +28,23 @@
 
 namespace {
 
-// The file's text as DOS text mode and line reading give it: 0x1A ends the text, CR LF is one
-// newline and a lone CR stays, each newline becomes a blank, and a NUL loses the rest of its
-// line together with that line's newline.
+// Whether the file begins with a UTF-16 byte order mark, which the reader refuses.
+bool is_utf16(std::string_view file) {
+    return file.starts_with("\xFF\xFE") || file.starts_with("\xFE\xFF");
+}
+
+// The file's text as DOS text mode and line reading give it, a UTF-8 byte order mark at the
+// start skipped: 0x1A ends the text, CR LF is one newline and so is a lone CR, each newline
+// becomes a blank, and a NUL loses the rest of its line together with that line's newline.
 std::string model_config_text(std::string_view file) {
+    if (file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
     file = file.substr(0, file.find('\x1A'));
     std::string text;
     bool dropping = false;  // behind a NUL, until the line ends
     for (std::size_t i = 0; i < file.size(); ++i) {
         const char c = file[i];
-        const bool newline = c == '\n' || (c == '\r' && i + 1 < file.size() && file[i + 1] == '\n');
-        if (newline) {
-            if (c == '\r') ++i;
+        if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < file.size() && file[i + 1] == '\n') ++i;
             if (!dropping) text += ' ';
             dropping = false;
         } else if (c == '\0') {
@@ -103,6 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string expected = model_config_text(contents);
 
+    // A UTF-16 file ends the run when it is read: only the decoder's verdict is checked.
+    if (is_utf16(contents)) {
+        ByteBuffer decoded(256, 256);
+        ConfigDecoder decoder;
+        decode_config_bytes(decoder, contents, decoded);
+        if (!decoder.utf16 || decoded.length() != 0)
+            property_failed("a UTF-16 file is refused", "nothing read", text_of(decoded));
+        return 0;
+    }
+
     // From a real file.
     write_file(config_path(), contents);
     ByteBuffer from_file(256, 256);
@@ -130,9 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ByteBuffer argument =
         assemble_argument_text(config_path().c_str(), CommandTail{}, TextEncoding::shift_jis);
     const std::string joined = text_of(argument);
-    const std::size_t cr = expected.find('\r');
-    const std::string expected_joined =
-        cr == std::string::npos ? expected + " " : expected.substr(0, cr);
+    const std::string expected_joined = expected + " ";
     if (joined != expected_joined)
         property_failed("the argument text built from the file", expected_joined, joined);
 

@@ -6,7 +6,7 @@
 //           bit 3     1: the text is read as code page 932 (the codes it does not decode are
 //                     left out) and both modes are compared; 0: the text is taken as it is,
 //                     as UTF-8 mode's input, and compared with the plain UTF-8 reference
-//           bit 4     the block scan is switched off
+//           bit 4     the plain scan is switched off
 //           bits 5-7  the size of the output block (1 byte to 64 KB)
 //   byte 1, bits 0-2  how many chunk sizes follow (0 stands for 256), as in fuzz_converter
 //           bit 3     the output is handed over after every chunk

@@ -40,8 +40,9 @@ extern const bool entry0_is_program_path;
 
 // The path of the running program as the host reports it, from which the configuration
 // file's name is made: the executable file however the program was started (through a
-// symbolic link, or found along PATH), also when that file has been deleted since; argv0 only
-// when the host cannot say; the empty text when argv0 is null as well.
+// symbolic link, or found along PATH), also when that file has been deleted since. When the
+// host cannot say, the program as the shell found it from argv0 (program_search.hpp on POSIX
+// hosts); the empty text when that fails too, and then no configuration file is read.
 ByteBuffer program_path(const char* argv0);
 
 // Whether the host's file names ignore letter case. Only where they do is the program's own

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The host interface on Linux and other POSIX systems.
 #include "platform/host.hpp"
+#include "platform/program_search.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -55,6 +58,23 @@ int open_retrying(const char* name, int flags) {
     }
 }
 
+// The status of name below the directory open as dir (AT_FDCWD: the working folder), symbolic
+// links followed, going on after interruptions.
+bool status_at(int dir, const char* name, struct stat& info) {
+    for (;;) {
+        if (fstatat(dir, name, &info, 0) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+// The status of an open descriptor, going on after interruptions.
+bool status_of(int fd, struct stat& info) {
+    for (;;) {
+        if (fstat(fd, &info) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
 }  // namespace
 
 void prepare_standard_streams() {}
@@ -82,13 +102,74 @@ void drop_deleted_mark(ByteBuffer& path) {
     const std::string_view text(path.data(), path.length());
     if (text.size() <= mark.size() || !text.ends_with(mark)) return;
     struct stat named, running;
-    if (stat(path.c_str(), &named) == 0 && stat("/proc/self/exe", &running) == 0 &&
-        named.st_dev == running.st_dev && named.st_ino == running.st_ino)
+    if (status_at(AT_FDCWD, path.c_str(), named) &&
+        status_at(AT_FDCWD, "/proc/self/exe", running) && named.st_dev == running.st_dev &&
+        named.st_ino == running.st_ino)
         return;
     path.set_length(text.size() - mark.size());
 }
 
 }  // namespace
+
+namespace {
+
+// Whether path names a regular file that this process may execute.
+bool is_executable_file(const char* path) {
+    struct stat info;
+    return status_at(AT_FDCWD, path, info) && S_ISREG(info.st_mode) &&
+           faccessat(AT_FDCWD, path, X_OK, AT_EACCESS) == 0;
+}
+
+// folder "/" name, a relative result behind start_folder.
+ByteBuffer joined_path(std::string_view start_folder, std::string_view folder,
+                       std::string_view name) {
+    ByteBuffer path(256, 256);
+    if (!folder.starts_with('/') && !start_folder.empty()) {
+        path.append(start_folder);
+        if (!start_folder.ends_with('/')) path.push('/');
+    }
+    path.append(folder);
+    if (!folder.empty() && !folder.ends_with('/')) path.push('/');
+    path.append(name);
+    return path;
+}
+
+// The working folder, or the empty text when the host cannot tell it.
+ByteBuffer working_folder() {
+    ByteBuffer folder(256, 256);
+    for (;;) {
+        if (getcwd(folder.data(), folder.capacity()) != nullptr) {
+            folder.set_length(std::strlen(folder.c_str()));
+            return folder;
+        }
+        if (errno != ERANGE) break;
+        folder.reserve(folder.capacity());
+    }
+    folder.set_length(0);
+    return folder;
+}
+
+}  // namespace
+
+ByteBuffer find_started_program(const char* argv0, const char* search_path,
+                                const char* start_folder) {
+    const std::string_view name = argv0 != nullptr ? argv0 : "";
+    const std::string_view start = start_folder;
+    if (name.empty()) return ByteBuffer(1, 256);
+    if (name.find('/') != std::string_view::npos) {
+        const std::size_t cut = name.rfind('/') + 1;
+        return joined_path(start, name.substr(0, cut), name.substr(cut));
+    }
+    std::string_view entries = search_path != nullptr ? search_path : "/bin:/usr/bin";
+    for (;;) {
+        const std::size_t colon = entries.find(':');
+        ByteBuffer candidate = joined_path(start, entries.substr(0, colon), name);
+        if (is_executable_file(candidate.c_str())) return candidate;
+        if (colon == std::string_view::npos) break;
+        entries.remove_prefix(colon + 1);
+    }
+    return ByteBuffer(1, 256);
+}
 
 ByteBuffer program_path(const char* argv0) {
     // readlink does not say how long the target is; a result that fills the buffer may have
@@ -96,6 +177,7 @@ ByteBuffer program_path(const char* argv0) {
     ByteBuffer path(256, 256);
     for (;;) {
         ssize_t length = readlink("/proc/self/exe", path.data(), path.capacity());
+        if (length < 0 && errno == EINTR) continue;
         if (length <= 0) break;
         if (static_cast<std::size_t>(length) < path.capacity()) {
             path.set_length(static_cast<std::size_t>(length));
@@ -104,9 +186,10 @@ ByteBuffer program_path(const char* argv0) {
         }
         path.reserve(path.capacity());
     }
-    path.set_length(0);
-    if (argv0 != nullptr) path.append(argv0);
-    return path;
+    // No /proc: the program is found as the shell found it, which started it from the working
+    // folder of now.
+    const ByteBuffer start = working_folder();
+    return find_started_program(argv0, std::getenv("PATH"), start.c_str());
 }
 
 bool file_names_ignore_case() {
@@ -127,7 +210,7 @@ struct Examined {
 Examined examine_descriptor(int fd) {
     Examined examined;
     struct stat info;
-    if (fstat(fd, &info) != 0) {
+    if (!status_of(fd, info)) {
         examined.is_terminal = isatty(fd) == 1;
         return examined;
     }
@@ -258,12 +341,14 @@ bool reads_back_output(std::FILE* stream) {
     // descriptor: the writes then fail on their own.
     if (fd == STDOUT_FILENO) return false;
     struct stat input, output;
-    if (fstat(STDOUT_FILENO, &output) != 0 || !S_ISREG(output.st_mode)) return false;
-    if (fstat(fd, &input) != 0 || input.st_dev != output.st_dev || input.st_ino != output.st_ino)
+    if (!status_of(STDOUT_FILENO, output) || !S_ISREG(output.st_mode)) return false;
+    if (!status_of(fd, input) || input.st_dev != output.st_dev || input.st_ino != output.st_ino)
         return false;
     // The same file: what the output appends or overwrites is read back unless the input has
     // nothing left to read (a file just truncated by the shell's ">" is empty).
-    const off_t offset = lseek(fd, 0, SEEK_CUR);
+    off_t offset;
+    do offset = lseek(fd, 0, SEEK_CUR);
+    while (offset < 0 && errno == EINTR);
     return offset < 0 || offset < input.st_size;
 }
 
@@ -280,13 +365,18 @@ FileReading read_regular_file(const char* name, bool (*take)(void* context, std:
     // The open does not wait for a FIFO's writer; the kind is then read off the open file.
     const int fd = open_retrying(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (means_not_there(errno)) return FileReading::none;
-        return errno == ENOMEM ? FileReading::no_memory : FileReading::failed;
+        const int error = errno;
+        if (means_not_there(error)) return FileReading::none;
+        // A special file may refuse to be opened at all (a socket: ENXIO; a device without
+        // its driver: ENODEV, ENXIO); being no regular file, it is none of the program's.
+        struct stat info;
+        if (status_at(AT_FDCWD, name, info) && !S_ISREG(info.st_mode)) return FileReading::none;
+        return error == ENOMEM ? FileReading::no_memory : FileReading::failed;
     }
     FileReading result = FileReading::read;
     struct stat info;
     char piece[65536];
-    if (fstat(fd, &info) != 0) {
+    if (!status_of(fd, info)) {
         result = errno == ENOMEM ? FileReading::no_memory : FileReading::failed;
     } else if (!S_ISREG(info.st_mode)) {
         result = FileReading::none;
@@ -331,7 +421,7 @@ DIR* open_listing(const char* path, SearchRecord& record) {
     // examined (nor opened): the kinds the listing reports would yield names that name nothing
     // reachable. One status call through the directory tells.
     struct stat status;
-    if (fstatat(dirfd(stream), ".", &status, 0) != 0) {
+    if (!status_at(dirfd(stream), ".", status)) {
         const int error = errno;
         closedir(stream);
         errno = error;
@@ -387,7 +477,7 @@ const char* find_next(SearchRecord& record) {
             is_directory = found->d_type == DT_DIR;
         } else {
             struct stat status;
-            if (fstatat(dirfd(stream), found->d_name, &status, 0) != 0) {
+            if (!status_at(dirfd(stream), found->d_name, status)) {
                 if (means_not_there(errno)) continue;  // dangling, looping or out of reach
                 return search_failed(record);
             }

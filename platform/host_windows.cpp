@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The host interface on Windows. Every text colfit works on is in the run's encoding, code
 // page 932 (Shift-JIS) or, when COLFIT_ENCODING asks for it, UTF-8 or EUC-JP (code page
-// 20932), whatever code page the system or the console uses: the command line, the program's path
-// and the names in directories arrive from the wide (UTF-16) API and are converted here, and the
-// names colfit opens are decoded before they reach the wide API. A character that the encoding
-// cannot hold never becomes a stand-in such as "?", which the argument layer would take for a
-// wildcard.
+// 20932), whatever code page the system or the console uses: the command line, the program's
+// path and the names in directories arrive from the wide (UTF-16) API and are converted here,
+// and the names colfit opens are decoded before they reach the wide API. A character that the
+// encoding cannot hold never becomes a stand-in such as "?", which the argument layer would take
+// for a wildcard; only the program's own path is shown so, and its configuration file opened by
+// its wide name.
 #include "platform/host_windows.hpp"
 #include "platform/host.hpp"
 
@@ -141,6 +142,55 @@ bool widen_name(std::string_view name, std::wstring& wide) {
     return from_code_page(text_code_page, name, wide);
 }
 
+// The form of wide text that the run's encoding shows best, each character that it cannot
+// hold written as "?": for showing a name, never for opening one.
+std::string best_form(std::wstring_view wide) {
+    std::string shown, one;
+    for (std::size_t i = 0; i < wide.size();) {
+        const bool pair =
+            IS_HIGH_SURROGATE(wide[i]) && i + 1 < wide.size() && IS_LOW_SURROGATE(wide[i + 1]);
+        const std::size_t units = pair ? 2 : 1;
+        shown += narrow_exactly(text_code_page, wide.substr(i, units), one) ? one : "?";
+        i += units;
+    }
+    return shown;
+}
+
+// The path without the extension of its last component, as the configuration file's name
+// is made from it.
+std::wstring_view stem_of(std::wstring_view path) {
+    const std::size_t separator = path.find_last_of(L"\\/");
+    const std::size_t dot = path.rfind(L'.');
+    if (dot == std::wstring_view::npos || (separator != std::wstring_view::npos && dot < separator))
+        return path;
+    return path.substr(0, dot);
+}
+
+// The program's path when the run's encoding cannot hold it (C:\Users\José\Tools in 932):
+// it is handed out in its best form, and a name made from that form with another extension
+// (the configuration file's) is opened by the wide path it stands for.
+struct ProgramStandIn {
+    std::string stem;        // the best form of the path without its extension
+    std::wstring wide_stem;  // the path itself without its extension
+};
+ProgramStandIn program_stand_in;
+
+// The wide form of a name to open, the stand-in of the program's path taken for the path.
+bool wide_name_of(std::string_view name, std::wstring& wide) {
+    const ProgramStandIn& program = program_stand_in;
+    if (!program.stem.empty() && name.starts_with(program.stem)) {
+        const std::string_view extension = name.substr(program.stem.size());
+        std::wstring rest;
+        if (extension.starts_with('.') &&
+            extension.find_first_of("\\/") == std::string_view::npos &&
+            widen_name(extension, rest)) {
+            wide = program.wide_stem + rest;
+            return true;
+        }
+    }
+    return widen_name(name, wide);
+}
+
 // The console, when a standard handle is one.
 HANDLE console_of(DWORD which) {
     HANDLE handle = GetStdHandle(which);
@@ -225,7 +275,8 @@ bool read_console() {
 }  // namespace
 
 // DOS and Windows hand a program its full path; it comes here from GetModuleFileNameW, in
-// 932, and is lower-cased as entry 0 (names on this host are case-blind).
+// 932 (a character that 932 lacks shown as "?"), and is lower-cased as entry 0 (names on this
+// host are case-blind).
 const bool entry0_is_program_path = true;
 // "\" and "/" both separate, and "C:\SRC\*.C" or "c:*.c" name a drive, as on DOS.
 const bool host_keeps_separators = true;
@@ -282,7 +333,12 @@ ByteBuffer program_path(const char*) {
         }
         wide.resize(wide.size() * 2);
     }
-    std::string narrow = narrow_or_die(wide, "the program's path");
+    std::string narrow;
+    if (to_code_page(text_code_page, wide, narrow) != 0) {
+        narrow = best_form(wide);
+        program_stand_in.wide_stem = stem_of(wide);
+        program_stand_in.stem = best_form(program_stand_in.wide_stem);
+    }
     ByteBuffer path(narrow.size() + 1, 256);
     path.append(narrow);
     return path;
@@ -460,12 +516,23 @@ bool means_no_memory(DWORD error) {
     return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY;
 }
 
+// Whether a name that could not be opened with error names a special file: one that no open
+// reaches, or whose attributes say it is no plain file.
+bool names_special_file(DWORD error, const std::wstring& wide) {
+    constexpr DWORD no_such_device = 433;  // ERROR_NO_SUCH_DEVICE; mingw-w64's headers lack it
+    if (error == ERROR_CANT_ACCESS_FILE || error == no_such_device) return true;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes &
+            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) != 0;
+}
+
 }  // namespace
 
 FileReading read_regular_file(const char* name, bool (*take)(void* context, std::string_view piece),
                               void* context) {
     std::wstring wide;
-    if (!widen_name(name, wide)) return FileReading::none;
+    if (!wide_name_of(name, wide)) return FileReading::none;
     // A directory does not open without backup semantics; a device or a pipe opens but is
     // not a disk file.
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
@@ -474,6 +541,10 @@ FileReading read_regular_file(const char* name, bool (*take)(void* context, std:
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (means_not_there(error)) return FileReading::none;
+        // A special file may refuse to be opened at all: a socket (ERROR_CANT_ACCESS_FILE for
+        // the reparse point of an AF_UNIX socket, ERROR_NO_SUCH_DEVICE under Wine); being no
+        // regular file, it is none of the program's.
+        if (names_special_file(error, wide)) return FileReading::none;
         return means_no_memory(error) ? FileReading::no_memory : FileReading::failed;
     }
     if (GetFileType(file) != FILE_TYPE_DISK) {

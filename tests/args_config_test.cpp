@@ -72,15 +72,36 @@ TEST(ConfigText, ReadAsDosText) {
         {"-f\r\n-n\r\n", "-f -n "},
         {"last", "last"},
         {"\n\n", "  "},
-        // A CR not followed by LF stays (and later ends the argument text).
-        {"a\rb\n", "a\rb "},
-        {"a\r", "a\r"},
-        {"a\r\r\nb", "a\r b"},
-        {"a\r\rb", "a\r\rb"},
+        // A CR not followed by LF ends its line like a newline.
+        {"a\rb\n", "a b "},
+        {"a\r", "a "},
+        {"a\r\r\nb", "a  b"},
+        {"a\r\rb", "a  b"},
+        {"\r", " "},
+        // A UTF-8 byte order mark at the start is no text; anywhere else, or cut short, its
+        // bytes are.
+        {"\xEF\xBB\xBF-n\r\n", "-n "},
+        {"\xEF\xBB\xBF", ""},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF"},
+        {"-n\n\xEF\xBB\xBF", "-n \xEF\xBB\xBF"},
+        {"\xEF\xBB", "\xEF\xBB"},
+        {"\xEF\xBB\n", "\xEF\xBB "},
+        {"\xEF\xBB"
+         "x",
+         "\xEF\xBB"
+         "x"},
+        {"\xEF\r\n", "\xEF "},
+        {"\xEF\0a\nb"s,
+         "\xEF"
+         "b"},
+        {"\xFF", "\xFF"},
+        {"\xFE\x1A", "\xFE"},
+        {"\xFF\xFF\xFE", "\xFF\xFF\xFE"},
+        {"\xBB\xBF", "\xBB\xBF"},
         // A NUL loses the rest of its line with the newline; the next line follows directly.
         {"ab\0cd\nef\n"s, "abef "},
         {"ab\0cd\r\nef"s, "abef"},
-        {"a\0b\rc\nd"s, "ad"},
+        {"a\0b\rc\nd"s, "ac d"},
         {"\0\n\0\n"s, ""},
         {"a\0\0\nb"s, "ab"},
         {"a\0"s, "a"},
@@ -88,7 +109,7 @@ TEST(ConfigText, ReadAsDosText) {
         {"ab\x1A"
          "cd\n",
          "ab"},
-        {"a\r\x1A", "a\r"},
+        {"a\r\x1A", "a "},
         {"a\0b\x1A\nc"s, "a"},
         {"\x1A", ""},
         // Shift-JIS passes: no trail byte is LF, CR or 0x1A.
@@ -105,6 +126,21 @@ TEST(ConfigText, ReadAsDosText) {
         for (std::size_t i = 1; i < file.size(); ++i) every_byte.push_back(i);
         EXPECT_EQ(show_bytes(decode_in_pieces(file, every_byte)), show_bytes(expected))
             << show_bytes(file) << " byte by byte";
+    }
+}
+
+// A UTF-16 byte order mark at the start ends the text at once, however the file is cut.
+TEST(ConfigText, Utf16MarkEndsTheText) {
+    for (const std::string file : {"\xFF\xFE-\0n\0", "\xFE\xFF\0-\0n", "\xFF\xFE", "\xFE\xFF"}) {
+        for (std::size_t cut = 0; cut <= file.size(); ++cut) {
+            ByteBuffer text(256, 256);
+            ConfigDecoder decoder;
+            decode_config_bytes(decoder, std::string_view(file).substr(0, cut), text);
+            decode_config_bytes(decoder, std::string_view(file).substr(cut), text);
+            EXPECT_TRUE(decoder.utf16) << show_bytes(file) << " cut at " << cut;
+            EXPECT_TRUE(decoder.ended) << show_bytes(file) << " cut at " << cut;
+            EXPECT_EQ(text.length(), 0u) << show_bytes(file) << " cut at " << cut;
+        }
     }
 }
 
@@ -171,13 +207,13 @@ TEST(ArgumentText, ConfigurationTextBlankAndCommandTail) {
     EXPECT_EQ(assembled(nullptr, {"a\rb", "c"}), " a\"\r\"b c");
 }
 
-TEST(ArgumentText, LoneCarriageReturnInConfigurationEndsEverything) {
+TEST(ArgumentText, LoneCarriageReturnInConfigurationEndsItsLine) {
     TempDir dir;
     dir.write("cr.cfg", "-f\n-n\r-p\n-V\n");
     EXPECT_EQ(show_bytes(assembled(dir.file("cr.cfg").c_str(), {"a.txt", "b.txt"})),
-              show_bytes("-f -n"));
+              show_bytes("-f -n -p -V  a.txt b.txt"));
     dir.write("cr-end.cfg", "-f\r");
-    EXPECT_EQ(show_bytes(assembled(dir.file("cr-end.cfg").c_str(), {"a.txt"})), "-f");
+    EXPECT_EQ(show_bytes(assembled(dir.file("cr-end.cfg").c_str(), {"a.txt"})), "-f  a.txt");
 }
 
 }  // namespace

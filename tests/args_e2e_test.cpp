@@ -4,7 +4,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,11 +66,70 @@ TEST_F(ArgsEndToEnd, TwoOptionLinesWithLfOrCrLf) {
     }
 }
 
-// A CR not followed by LF ends the whole argument text: the rest of the file and the command
-// line are ignored.
-TEST_F(ArgsEndToEnd, LoneCarriageReturnEndsTheArgumentText) {
-    configure("-V\r-1\n-h\n");
-    expect_run(run({"-x", "missing.txt"}, parens_input), wide_parens, version_line, 0);
+// A CR not followed by LF (a DOS editor that wrote no line end at the end) ends its line and
+// nothing more: the lines behind it and the command line's words all count.
+TEST_F(ArgsEndToEnd, LoneCarriageReturnEndsItsLine) {
+    for (const char* file : {"-1\r-V\r", "-1\r-V", "-1\r\r\n-V\r", "-1\n-V\r"}) {
+        configure(file);
+        expect_run(run({}, parens_input), narrow_parens, version_line, 0);
+    }
+    dir.write("a.txt", parens_input);
+    configure("-1\r");
+    expect_run(run({"a.txt"}, "x\n"), narrow_parens, "", 0);
+}
+
+// The run with the configuration file and COLFIT_ENCODING as given (unset when null).
+RunResult run_encoded(const ProgramCopy& copy, const char* encoding, std::vector<std::string> words,
+                      std::string input) {
+    RunSetup run = copy.setup(std::move(words), std::move(input));
+    std::erase_if(*run.env, [](const std::string& e) { return e.starts_with("COLFIT_ENCODING="); });
+    if (encoding != nullptr) run.env->push_back(std::string("COLFIT_ENCODING=") + encoding);
+    return run_program(run);
+}
+
+// A UTF-8 byte order mark at the start of the file (Notepad's "UTF-8 with BOM") is no part of
+// its text, in either encoding; anywhere else its bytes are text.
+TEST_F(ArgsEndToEnd, ByteOrderMarkAtTheStartIsSkipped) {
+    for (const char* encoding : {static_cast<const char*>(nullptr), "UTF-8"}) {
+        const std::string shown = encoding == nullptr ? "Shift-JIS" : encoding;
+        configure("-1\r\n");
+        const RunResult plain = run_encoded(*this, encoding, {}, parens_input);
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        for (const char* file : {"\xEF\xBB\xBF-1\r\n", "\xEF\xBB\xBF-1", "\xEF\xBB\xBF\n-1\n"}) {
+            configure(file);
+            const RunResult marked = run_encoded(*this, encoding, {}, parens_input);
+            EXPECT_EQ(show_bytes(marked.out), show_bytes(plain.out))
+                << shown << " " << show_bytes(file);
+            EXPECT_EQ(marked.err, "") << shown << " " << show_bytes(file);
+            EXPECT_EQ(marked.status, 0) << shown << " " << show_bytes(file);
+        }
+        configure("-1\n\xEF\xBB\xBF");
+        EXPECT_EQ(run_encoded(*this, encoding, {}, parens_input).err, cant_open("\xEF\xBB\xBF"))
+            << shown;
+    }
+}
+
+// A file in UTF-16 (what Windows PowerShell 5.1 writes with ">") is refused with a message
+// that names it, whatever the encoding of the run: read as bytes it would give words that
+// no one wrote.
+TEST_F(ArgsEndToEnd, Utf16ConfigurationIsRefused) {
+    using namespace std::string_literals;
+    dir.write("a.txt", parens_input);
+    const std::string refused =
+        "colfit: can't read `" + shown_path(dir.file("colfit.cfg")) + "' in UTF-16.\n";
+    for (const char* encoding : {static_cast<const char*>(nullptr), "UTF-8"}) {
+        for (const std::string& file : {"\xFF\xFE-\0"
+                                        "1\0\r\0\n\0"s,
+                                        "\xFE\xFF\0-\0"
+                                        "1"s,
+                                        "\xFF\xFE"s}) {
+            configure(file);
+            const RunResult result = run_encoded(*this, encoding, {"a.txt"}, "");
+            EXPECT_EQ(result.out, "") << show_bytes(file);
+            EXPECT_EQ(result.err, refused) << show_bytes(file);
+            EXPECT_EQ(result.status, 1) << show_bytes(file);
+        }
+    }
 }
 
 TEST_F(ArgsEndToEnd, LineLongerThan256BytesIsReadWhole) {
@@ -147,6 +208,28 @@ TEST_F(ArgsEndToEnd, HostWordsComeBackAsTyped) {
         expected += std::to_string(i) + "\n";
     }
     expect_run(run(names), expected, "", 0);
+}
+
+// A word that ends in a lone lead byte cannot pass in Shift-JIS mode unless it is the last:
+// mostly a UTF-8 name ("あ" ends in 0x82). The run says so and how to read such names,
+// before any file is converted.
+TEST_F(ArgsEndToEnd, WordEndingInALeadByteThatCannotPass) {
+    const std::string a = "\xE3\x81\x82";  // "あ" in UTF-8
+    dir.write(a, "in UTF-8\n");
+    dir.write("b", "b\n");
+    const std::string refused =
+        "colfit: can't pass `" + a +
+        "' ending in a Shift-JIS lead byte; for UTF-8 names set COLFIT_ENCODING=UTF-8.\n";
+    expect_run(run({"b", a, "b"}), "", refused, 1);
+    expect_run(run({"x\x81", a, "b"}), "",
+               "colfit: can't pass `x\x81' ending in a Shift-JIS "
+               "lead byte; for UTF-8 names set COLFIT_ENCODING=UTF-8.\n",
+               1);
+    // The last word passes whole; a lead byte with its partner is no lone one.
+    expect_run(run({"b", a}), "b\nin UTF-8\n", "", 0);
+    expect_run(run({"\x82\x60", "b"}), "", cant_open("\x82\x60"), 1);
+    // In UTF-8 mode every word passes.
+    expect_run(run_encoded(*this, "UTF-8", {a, "b"}, ""), "in UTF-8\nb\n", "", 0);
 }
 
 TEST_F(ArgsEndToEnd, SplitterEscapesOnTheCommandLineKeepTheirMeaning) {
@@ -368,6 +451,24 @@ TEST_F(InstalledCopy, ConfigurationThatIsAFifo) {
     fifo.time_limit = 10;
     RunResult result = run_program(fifo);
     EXPECT_EQ(result.out, probe_default);
+    EXPECT_EQ(result.status, 0);
+}
+
+// A socket cannot be opened as a file at all (ENXIO): it is no regular file, and so holds no
+// default arguments either.
+TEST_F(InstalledCopy, ConfigurationThatIsASocket) {
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = dir.file("colfit.cfg");
+    ASSERT_LT(name.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    RunResult result = run({}, probe_in);
+    close(listener);
+    EXPECT_EQ(result.out, probe_default);
+    EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
 }
 

@@ -135,6 +135,39 @@ int rounds() {
 
 // Every random word is read back as one word, with the literal copy, the pattern copy and the
 // wildcard mark that the word itself calls for.
+// The words that the run refuses because they cannot pass: not the last, and ending in a lone
+// lead byte, counted in characters from the start (in Shift-JIS only).
+TEST(CommandTail, WordThatCannotPass) {
+    struct Case {
+        Words words;
+        TextEncoding encoding;
+        int refused;  // index of the word named, or -1
+    };
+    const Case cases[] = {
+        {{"a\x81", "b"}, TextEncoding::shift_jis, 0},
+        {{"b", "\xE3\x81\x82", "c\x81"}, TextEncoding::shift_jis, 1},
+        {{"b", "a\x81"}, TextEncoding::shift_jis, -1},     // the last word passes whole
+        {{"\x81\x81", "b"}, TextEncoding::shift_jis, -1},  // a lead byte and its partner
+        {{"\x81\x81\x81", "b"}, TextEncoding::shift_jis, 0},
+        {{"\x83\x5C", "b"}, TextEncoding::shift_jis, -1},
+        {{"", "b"}, TextEncoding::shift_jis, -1},
+        {{"\x81"}, TextEncoding::shift_jis, -1},
+        {{}, TextEncoding::shift_jis, -1},
+        {{"a\x81", "b"}, TextEncoding::utf8, -1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> copies(c.words.begin(), c.words.end());
+        std::vector<char*> pointers;
+        for (std::string& word : copies) pointers.push_back(word.data());
+        const char* word = word_that_cannot_pass(pointers, c.encoding);
+        if (c.refused < 0) {
+            EXPECT_EQ(word, nullptr) << shown(c.words);
+        } else {
+            EXPECT_EQ(word, pointers[static_cast<std::size_t>(c.refused)]) << shown(c.words);
+        }
+    }
+}
+
 TEST(CommandTail, RoundTripThroughTheWordReader) {
     std::mt19937 random(20240601);
     WordCopies copies;

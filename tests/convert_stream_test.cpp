@@ -16,6 +16,7 @@
 #include "tests/models/reference_converter.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/temp_tree.hpp"
+#include "tests/support/terminal.hpp"
 
 namespace {
 
@@ -160,12 +161,10 @@ TEST(ConvertStream, StandardInputTwice) {
 
 // A line typed at a terminal reaches standard output (here a pipe) before the input ends.
 TEST(ConvertStream, InputFromATerminalGoesOutLineByLine) {
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
+    PseudoTerminal tty;
+    if (!tty.missing.empty()) GTEST_SKIP() << tty.missing;
+    const int master = tty.master;
+    const int slave = tty.slave;
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     pid_t pid = fork();
@@ -173,7 +172,7 @@ TEST(ConvertStream, InputFromATerminalGoesOutLineByLine) {
         dup2(slave, 0);
         dup2(out[1], 1);
         close(out[0]);
-        execl(COLFIT_BINARY, COLFIT_BINARY, static_cast<char*>(nullptr));
+        exec_colfit();
         _exit(127);
     }
     close(out[1]);
@@ -194,8 +193,6 @@ TEST(ConvertStream, InputFromATerminalGoesOutLineByLine) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     close(out[0]);
-    close(slave);
-    close(master);
 }
 
 }  // namespace

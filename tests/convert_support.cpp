@@ -67,12 +67,11 @@ const ConversionTables& tables_for(const ConvertFlags& flags, TextEncoding encod
 
 namespace {
 
-template <typename AnyConverter>
 std::string convert_with(std::string_view input, const FeedPlan& plan,
                          const ConversionTables& tables, const ConvertSettings& settings) {
     std::string output;
     std::vector<unsigned char> block(plan.output_block + converter_output_slack);
-    AnyConverter converter;
+    Converter converter;
     converter_start(converter, tables, settings, block, {append_to_string, &output});
     converter_use_simd(converter, plan.simd);
     converter.use_block_scan = converter.use_block_scan && plan.block_scan;
@@ -98,8 +97,7 @@ std::string convert_with(std::string_view input, const FeedPlan& plan,
 
 std::string convert_in_memory(std::string_view input, const FeedPlan& plan, TextEncoding encoding) {
     const ConvertSettings settings{flags_in_use.align, flags_in_use.punct_align};
-    const ConversionTables& tables = tables_for(flags_in_use, encoding);
-    return convert_with<Converter>(input, plan, tables, settings);
+    return convert_with(input, plan, tables_for(flags_in_use, encoding), settings);
 }
 
 std::vector<std::size_t> random_chunks(std::mt19937_64& rng) {

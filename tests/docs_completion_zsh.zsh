@@ -9,6 +9,13 @@
 emulate -L zsh
 setopt err_return no_unset
 zmodload zsh/zpty
+# Without a pseudo terminal (a chroot or container with no /dev/pts) there is nothing to test
+# on: skipped (77) with the reason.
+if ! zpty_failure=$(zpty probe true 2>&1); then
+    print -r -- "SKIP: no pseudo terminal can be opened: $zpty_failure"
+    exit 77
+fi
+zpty -d probe 2>/dev/null || true
 
 completion_dir=${1:a}
 cases=${0:A:h}/completion_cases.txt
@@ -33,13 +40,20 @@ offered() {
     zpty -w shell 'zstyle ":completion:*" menu no; zstyle ":completion:*" list-prompt ""'
     # Calls that only ask (-O, -A, -D) add nothing and are left alone.
     zpty -w shell 'compadd() { if (( ${@[(I)-[OAD]*]} == 0 )); then local -a hits; builtin compadd -O hits "$@"; (( $#hits )) && print -r -l -- "<hit>"${^hits}; fi; builtin compadd "$@"; }'
+    # The tab says when its completion is over: what is typed before that would be typeahead,
+    # which a slow completion may meet and give up for.
+    zpty -w shell 'complete-and-mark() { zle expand-or-complete; print -r -- "<completed"">" }; zle -N complete-and-mark; bindkey "^I" complete-and-mark'
     zpty -w shell 'print -r -- "<ready"">"'
     zpty -r -m shell line '*<ready>*'
     zpty -w -n shell "$1"$'\t'
-    zpty -w shell $'\C-e\C-u''print -r -- "<done"">"'
+    local completed=0
     while zpty -r -t shell line || { sleep 0.05; zpty -r shell line }; do
         [[ $line == *'<done>'* ]] && break
         [[ $line == *'<hit>'* ]] && hits+=(${${line#*<hit>}%%$'\r'*})
+        if (( ! completed )) && [[ $line == *'<completed>'* ]]; then
+            completed=1
+            zpty -w shell $'\C-e\C-u''print -r -- "<done"">"'
+        fi
     done
     zpty -d shell
     print -r -l -- ${(ou)${(Q)hits}}

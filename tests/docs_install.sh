@@ -9,6 +9,7 @@ set -u
 export LC_ALL=C.UTF-8
 cmake=$1
 build=$2
+. "$(dirname "$0")/support/launch.sh"
 source=$3
 failures=0
 fail() {
@@ -55,7 +56,7 @@ DESTDIR=$scratch/stage "$cmake" --install "$build" --prefix /opt/colfit >/dev/nu
 # The installed program on the sample.
 sample=$source/examples/report.sjis
 expected=$source/examples/report.expected
-"$prefix/bin/colfit" "$sample" >"$scratch/report.out" 2>"$scratch/report.err" ||
+launch "$prefix/bin/colfit" "$sample" >"$scratch/report.out" 2>"$scratch/report.err" ||
     fail "the installed program fails on the sample: $(cat "$scratch/report.err")"
 if [ -f "$expected" ]; then
     cmp -s "$scratch/report.out" "$expected" || fail "the sample converts differently than expected"
@@ -69,18 +70,18 @@ printf '%s\r\n' '-1' >"$prefix/bin/colfit.cfg"
 paren_input=$(printf '\201\151\202\140\201\152')   # the full-width "(A)"
 for how in path absolute; do
     if [ "$how" = path ]; then
-        out=$(cd "$scratch/elsewhere" && printf '%s' "$paren_input" | PATH="$prefix/bin:$PATH" colfit 2>&1)
+        out=$(cd "$scratch/elsewhere" && printf '%s' "$paren_input" | (PATH="$prefix/bin:$PATH" launch colfit) 2>&1)
     else
-        out=$(cd "$scratch/elsewhere" && printf '%s' "$paren_input" | "$prefix/bin/colfit" 2>&1)
+        out=$(cd "$scratch/elsewhere" && printf '%s' "$paren_input" | launch "$prefix/bin/colfit" 2>&1)
     fi
     [ "$out" = "(A)" ] ||
         fail "started by $how name: PREFIX/bin/colfit.cfg not used (got '$out', wanted '(A)')"
 done
 ln -s "$prefix/bin/colfit" "$scratch/elsewhere/link"
-out=$(cd "$scratch/elsewhere" && printf '%s' "$paren_input" | ./link 2>&1)
+out=$(cd "$scratch/elsewhere" && printf '%s' "$paren_input" | launch ./link 2>&1)
 [ "$out" = "(A)" ] || fail "through a symbolic link: PREFIX/bin/colfit.cfg not used (got '$out')"
 rm -f "$prefix/bin/colfit.cfg"
-out=$(printf '%s' "$paren_input" | "$prefix/bin/colfit" 2>&1)
+out=$(printf '%s' "$paren_input" | launch "$prefix/bin/colfit" 2>&1)
 [ "$out" = " (A) " ] || fail "without a configuration file: got '$out', wanted ' (A) '"
 
 if command -v man >/dev/null 2>&1; then

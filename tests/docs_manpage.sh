@@ -9,6 +9,7 @@
 set -u
 page=$1
 binary=${2:-}
+. "$(dirname "$0")/support/launch.sh"
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -21,6 +22,7 @@ if ! command -v groff >/dev/null 2>&1; then
 fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+[ -z "$binary" ] || binary=$(launchable "$binary" "$scratch/launcher")
 export LC_ALL=C.UTF-8
 
 # Every warning category on; any output on standard error is a fault.
@@ -99,6 +101,7 @@ has "name: can't read \`file'." diagnostics
 has "name: can't write \`standard output'." diagnostics
 has "name: can't convert \`file' into itself." diagnostics
 has "colfit: can't read \`cfg'." diagnostics
+has "colfit: can't read \`cfg' in UTF-16." diagnostics
 has "colfit: can't list \`directory'." diagnostics
 has "name: memory exhausted." diagnostics
 has "name: illegal option -- c" diagnostics

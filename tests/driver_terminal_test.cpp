@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,29 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/process.hpp"
 #include "tests/support/temp_tree.hpp"
+#include "tests/support/terminal.hpp"
 
 namespace {
-
-struct Terminal {
-    int master = -1;
-    int slave = -1;
-    Terminal() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-        termios mode;
-        if (slave >= 0 && tcgetattr(slave, &mode) == 0) {
-            mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);   // what is typed is not shown back
-            mode.c_oflag &= ~static_cast<tcflag_t>(ONLCR);  // newlines reach us as they are
-            tcsetattr(slave, TCSANOW, &mode);
-        }
-    }
-    ~Terminal() {
-        if (slave >= 0) close(slave);
-        if (master >= 0) close(master);
-    }
-};
 
 // Reads from fd until want has arrived or ten seconds pass without it.
 std::string read_until(int fd, const std::string& want) {
@@ -53,13 +34,13 @@ std::string read_until(int fd, const std::string& want) {
 }
 
 // Starts colfit with standard output on the terminal and standard input from in_fd.
-pid_t start(const Terminal& tty, int in_fd, int close_in_child) {
+pid_t start(const PseudoTerminal& tty, int in_fd, int close_in_child) {
     pid_t pid = fork();
     if (pid == 0) {
         dup2(in_fd, 0);
         dup2(tty.slave, 1);
         if (close_in_child >= 0) close(close_in_child);
-        execl(COLFIT_BINARY, COLFIT_BINARY, static_cast<char*>(nullptr));
+        exec_colfit();
         _exit(127);
     }
     return pid;
@@ -69,15 +50,13 @@ pid_t start(const Terminal& tty, int in_fd, int close_in_child) {
 // the child closes the descriptors of keep_out, which are the parent's ends.
 pid_t start_with(const std::vector<const char*>& words, int in_fd, int out_fd,
                  std::initializer_list<int> keep_out) {
-    std::vector<char*> argv = {const_cast<char*>(COLFIT_BINARY)};
-    for (const char* word : words) argv.push_back(const_cast<char*>(word));
-    argv.push_back(nullptr);
+    const std::vector<std::string> argv(words.begin(), words.end());
     pid_t pid = fork();
     if (pid == 0) {
         dup2(in_fd, 0);
         dup2(out_fd, 1);
         for (int fd : keep_out) close(fd);
-        execv(COLFIT_BINARY, argv.data());
+        exec_colfit(argv);
         _exit(127);
     }
     return pid;
@@ -90,8 +69,8 @@ int finish(pid_t pid) {
 }
 
 TEST(TerminalOutput, EachLineAppearsWhileThePipeIsOpen) {
-    Terminal tty;
-    ASSERT_GE(tty.slave, 0);
+    PseudoTerminal tty;
+    if (!tty.missing.empty()) GTEST_SKIP() << tty.missing;
     int in[2];
     ASSERT_EQ(pipe(in), 0);
     pid_t pid = start(tty, in[0], in[1]);
@@ -106,8 +85,8 @@ TEST(TerminalOutput, EachLineAppearsWhileThePipeIsOpen) {
 }
 
 TEST(TerminalOutput, LinesTypedAtTheTerminalAppearAtOnce) {
-    Terminal tty;
-    ASSERT_GE(tty.slave, 0);
+    PseudoTerminal tty;
+    if (!tty.missing.empty()) GTEST_SKIP() << tty.missing;
     pid_t pid = start(tty, tty.slave, -1);
 
     ASSERT_EQ(write(tty.master, "\x82\x61\xB1\n", 4), 4);
@@ -126,11 +105,11 @@ TEST(WaitingInput, OutputOfTheInputsBeforeReachesThePipeFirst) {
     const std::string a = dir.file("a.txt");
     for (const bool from_terminal : {false, true}) {
         SCOPED_TRACE(from_terminal ? "standard input a terminal" : "standard input a pipe");
-        Terminal tty;
+        PseudoTerminal tty;
+        if (from_terminal && !tty.missing.empty()) GTEST_SKIP() << tty.missing;
         int in[2], out[2];
         ASSERT_EQ(pipe(in), 0);
         ASSERT_EQ(pipe(out), 0);
-        if (from_terminal && tty.slave < 0) GTEST_SKIP() << "no pseudo-terminal to be had";
         const int input = from_terminal ? tty.slave : in[0];
         const pid_t pid = start_with({a.c_str(), "-"}, input, out[1], {in[1], out[0]});
         close(in[0]);

@@ -17,7 +17,8 @@ Each outcome is one of:
            have given: a directory that may not be read, or an entry that may not be examined,
            yields nothing;
   failed   status 1, one of the program's own messages on standard error, standard output a
-           prefix of the faultless output (never for EINTR, nor for EAGAIN on read and write:
+           prefix of the faultless output (never for EINTR but on mmap, which the C library's
+           allocator makes and cannot make again, nor for EAGAIN on read and write:
            those are retried, so only "same" will do);
   finding  anything else: a signal, a hang, status 0 with other output or a message, status 1
            without a message or with output that is not a prefix, any other status.
@@ -44,29 +45,35 @@ from concurrent.futures import ThreadPoolExecutor
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-# The calls swept, each with the errnos it can give in these runs.
+# The calls swept, each with the errnos it can give in these runs, and EINTR on every one that
+# reports an errno: the host's rule is to make every call again after an interruption but
+# close (which releases its descriptor either way). brk reports its failure by the break it
+# gives back, not by an errno; its failure, and the pseudo-call "memory", are that one result.
 CALL_ERRNOS = {
     "openat": ["EINTR", "EACCES", "EMFILE", "ENFILE", "ENOMEM", "EIO"],
     "read": ["EINTR", "EAGAIN", "EIO", "ENOMEM"],
     "write": ["EINTR", "EAGAIN", "EIO", "ENOSPC", "EFBIG", "EPIPE"],
     "close": ["EINTR", "EIO", "ENOSPC"],
-    "fstat": ["EIO", "ENOMEM", "EOVERFLOW"],
-    "newfstatat": ["EIO", "ENOMEM", "EACCES", "EOVERFLOW"],
+    "fstat": ["EINTR", "EIO", "ENOMEM", "EOVERFLOW"],
+    "newfstatat": ["EINTR", "EIO", "ENOMEM", "EACCES", "EOVERFLOW"],
     "getdents64": ["EINTR", "EIO", "ENOMEM"],
-    "readlink": ["EIO", "ENOMEM", "EACCES"],
+    "readlink": ["EINTR", "EIO", "ENOMEM", "EACCES"],
     "brk": ["ENOMEM"],
-    "mmap": ["ENOMEM", "EAGAIN"],
+    "mmap": ["EINTR", "ENOMEM", "EAGAIN"],
     # Not one call: the heap runs out for good, every brk from the Nth growth on and every
     # mmap of the program failing.
     "memory": ["ENOMEM"],
-    "lseek": ["EIO", "EOVERFLOW"],
+    "lseek": ["EINTR", "EIO", "EOVERFLOW"],
     "poll": ["EINTR", "ENOMEM"],
 }
 
 # Injected errors that the program must ride out: the call is made again.
 SYSTEM_CALLS = [call for call in CALL_ERRNOS if call != "memory"]
 
-RETRIED = {("EINTR", call) for call in CALL_ERRNOS} | {("EAGAIN", "read"), ("EAGAIN", "write")}
+# mmap is made by the C library's allocator, which takes any failure for want of memory: an
+# interrupted mapping may end the run with the memory message, never in any other way.
+RETRIED = ({("EINTR", call) for call in CALL_ERRNOS if call != "mmap"}
+           | {("EAGAIN", "read"), ("EAGAIN", "write")})
 
 # The program's own messages: the "can't" family, its memory message and the argument layer's.
 MESSAGE = re.compile(

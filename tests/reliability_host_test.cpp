@@ -130,8 +130,8 @@ TEST_F(HostFaults, InputThatIsTheOutputIsRefused) {
     at_end.stdout_path = dir.file("f");
     at_end.stdout_append = true;
     at_end.stdin_path = dir.file("f");
-    at_end.program = "/bin/sh";
-    at_end.argv = {"/bin/sh", "-c", "cat >/dev/null; exec \"$0\" -", program};
+    at_end.host_command = {"/bin/sh", "-c", "cat >/dev/null; exec \"$@\"", "sh"};
+    at_end.argv = {program, "-"};
     result = run_program(at_end);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
@@ -270,6 +270,60 @@ TEST_F(HostFaults, DeletedProgramReadsItsConfiguration) {
     EXPECT_EQ(result.status, 0);
 }
 
+// Without /proc the program cannot read its own path: it is found as the shell found it, and
+// a configuration file in the working folder is never taken for the program's own. The
+// program runs in a mount namespace of its own with an empty /proc.
+TEST(HostWithoutProc, ConfigurationIsFoundAsTheShellFoundTheProgram) {
+    if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "unshare is not installed";
+    if (built_with_address_sanitizer())
+        GTEST_SKIP() << "the sanitizers' runtime reads /proc to start and to check for leaks";
+    TempDir dir;
+    dir.mkdir("bin");
+    dir.mkdir("work");
+    const std::string program = dir.file("bin/colfit");
+    copy_program(program);
+    dir.write("bin/colfit.cfg", "from-program-folder\r\n");
+    dir.write("work/colfit.cfg", "from-working-folder\r\n");
+    for (const char* name : {"from-program-folder", "from-working-folder", "word"})
+        dir.write(std::string("work/") + name, std::string(name) + "\n");
+    struct Case {
+        const char* argv0;
+        std::string search_path;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"colfit", "/nonexistent:" + dir.file("bin"), "from-program-folder\nword\n"},
+        {"../bin/colfit", "/nonexistent", "from-program-folder\nword\n"},
+        {"colfit", "/nonexistent", "word\n"},    // not found: no configuration file at all
+        {"colfit", "/nonexistent:.", "word\n"},  // only the folder that PATH names counts
+    };
+    for (const Case& c : cases) {
+        // Exit status 99: this machine cannot give the program a /proc of its own.
+        RunSetup run;
+        run.program = "/usr/bin/unshare";
+        run.argv = {"unshare",
+                    geteuid() == 0 ? "-m" : "-rm",
+                    "--",
+                    "/bin/bash",
+                    "-c",
+                    "/bin/mount -t tmpfs none /proc 2>/dev/null && [ ! -e /proc/self/exe ] || "
+                    "exit 99; cd \"$1\" && PATH=$2 exec -a \"$3\" \"$4\" word",
+                    "bash",
+                    dir.file("work"),
+                    c.search_path,
+                    c.argv0,
+                    program};
+        run.close_stdin = true;
+        RunResult result = run_program(run);
+        if (result.status == 99 ||
+            (result.status == 1 && result.out.empty() && result.err.starts_with("unshare: ")))
+            GTEST_SKIP() << "no mount namespace with a /proc of its own: " << result.err;
+        EXPECT_EQ(result.out, c.out) << c.argv0 << " along " << c.search_path;
+        EXPECT_EQ(result.err, "") << c.argv0 << " along " << c.search_path;
+        EXPECT_EQ(result.status, 0) << c.argv0 << " along " << c.search_path;
+    }
+}
+
 // Single system calls made to fail (strace's fault injection); the whole sweep is
 // tests/fault_sweep.py. -P limits the failure to the calls on one path, named as the program
 // names it (relative names from the working folder) or by a descriptor open on it. The
@@ -303,6 +357,24 @@ const Injection injections[] = {
     {"CloseOfOutputInterrupted", {"in"}, "close", "EINTR", "out", "1", true, "", ""},
     {"WalkOpenInterrupted", {"d/*"}, "openat", "EINTR", "d/", "1", true, "", ""},
     {"WalkListingInterrupted", {"d/*"}, "getdents64", "EINTR", "d", "1", true, "", ""},
+    // Examining a file or a directory is made again after an interruption, like every call
+    // but close: the configuration file, an input, the output, a directory to list and an
+    // entry found in it.
+    {"ConfigurationExaminedInterrupted",
+     {"in"},
+     "newfstatat",
+     "EINTR",
+     "colfit.cfg",
+     "1",
+     true,
+     "",
+     ""},
+    {"InputExaminedInterrupted", {"in"}, "newfstatat", "EINTR", "in", "1", true, "", ""},
+    {"OutputExaminedInterrupted", {"in"}, "newfstatat", "EINTR", "out", "1", true, "", ""},
+    {"WalkOpenExaminedInterrupted", {"d/*"}, "newfstatat", "EINTR", "d", "1", true, "", ""},
+    {"WalkDirectoryExaminedInterrupted", {"d/*"}, "newfstatat", "EINTR", "d", "2", true, "", ""},
+    {"WalkEntryExaminedInterrupted", {"d/*"}, "newfstatat", "EINTR", "d", "3", true, "", ""},
+    {"PathReadInterrupted", {"in"}, "readlink", "EINTR", "", "1", true, "", ""},
     // A configuration file that is there but cannot be read is no missing one.
     {"ConfigurationOpenFails",
      {"in"},
@@ -395,8 +467,7 @@ TEST_F(HostFaults, SmallFilesCostFewCallsEach) {
     };
     auto count_calls = [&](const std::string& word) {
         RunSetup run = setup({word});
-        run.program = "/usr/bin/strace";
-        run.argv = {"strace", "-qq", "-o", dir.file("trace"), "--", program, word};
+        run.host_command = {"/usr/bin/strace", "-qq", "-o", dir.file("trace"), "--"};
         run.env = environment_under_strace();
         const RunResult result = run_program(run);
         EXPECT_EQ(result.err, "");
@@ -426,6 +497,8 @@ class InjectedFault : public HostFaults, public ::testing::WithParamInterface<In
 TEST_P(InjectedFault, EndsAsItMust) {
     const Injection& c = GetParam();
     if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    if (std::string_view(c.call) == "readlink" && built_with_address_sanitizer())
+        GTEST_SKIP() << "the sanitizers' runtime reads the program's path before the program";
     dir.write("colfit.cfg", "-p\r\n");
     dir.write("in", sample_text(100 * 1024));
     dir.write("cut", std::string(65535, 'a') + "\xB6\xDE\n");
@@ -439,21 +512,25 @@ TEST_P(InjectedFault, EndsAsItMust) {
     ASSERT_EQ(expected.status, 0) << expected.err;
 
     RunSetup run = setup(c.words);
-    run.program = "/usr/bin/strace";
     run.stdout_path = dir.file("out");
-    std::vector<std::string> argv = {"strace", "-qq", "-o", "/dev/null"};
-    if (*c.path != '\0') argv.insert(argv.end(), {"-P", c.path});
-    argv.insert(argv.end(),
-                {"-e", std::string("trace=") + c.call, "-e",
-                 std::string("inject=") + c.call + ":error=" + c.error + ":when=" + c.when, "--"});
-    argv.insert(argv.end(), run.argv.begin(), run.argv.end());
-    run.argv = argv;
+    std::vector<std::string>& strace = run.host_command;
+    strace = {"/usr/bin/strace", "-qq", "-o", "/dev/null"};
+    if (*c.path != '\0') strace.insert(strace.end(), {"-P", c.path});
+    strace.insert(
+        strace.end(),
+        {"-e", std::string("trace=") + c.call, "-e",
+         std::string("inject=") + c.call + ":error=" + c.error + ":when=" + c.when, "--"});
     run.env = environment_under_strace();
     RunResult result = run_program(run);
     result.out = read_file(dir.file("out"));
-    // strace says where a relative path led; that line is not the program's.
-    const std::size_t note = result.err.find("strace: Requested path");
-    if (note != std::string::npos) result.err.erase(note, result.err.find('\n', note) + 1 - note);
+    // strace says where a relative path led; that line (which begins with strace's argv[0])
+    // is not the program's.
+    std::size_t note = result.err.find("strace: Requested path");
+    if (note != std::string::npos) {
+        note = result.err.rfind('\n', note) == std::string::npos ? 0
+                                                                 : result.err.rfind('\n', note) + 1;
+        result.err.erase(note, result.err.find('\n', note) + 1 - note);
+    }
     if (c.succeeds) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, 0);

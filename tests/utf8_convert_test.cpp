@@ -241,7 +241,7 @@ TEST(Utf8Cases, TableThroughReferenceAndConverter) {
         EXPECT_EQ(whole, c.expected) << hex_both(c.expected, whole);
         std::string bytewise = utf8_convert_in_memory(c.input, bytewise_plan);
         EXPECT_EQ(bytewise, c.expected) << hex_both(c.expected, bytewise);
-        // Behind plain text of every length, so that each case meets the block scan anywhere.
+        // Behind plain text of every length, so that each case meets the plain scan anywhere.
         for (std::size_t pad = 0; pad < 40; ++pad) {
             std::string padded = std::string(pad, 'p') + c.input;
             std::string expected = std::string(pad, 'p') + c.expected;

@@ -216,12 +216,16 @@ TEST(Utf8Names, PatternsAndWordsEndToEnd) {
     }
 }
 
-// The same words as Shift-JIS pair the last byte of 字 with what follows it.
+// The same words as Shift-JIS would pair the last byte of 字 with what follows it: the run
+// says so and how to read such names.
 TEST(Utf8Names, ShiftJisModeReadsThemOtherwise) {
     NamedFiles files({"x字", "y", "字/a.c"});
     RunResult r = run_in(nullptr, {"x字", "y"}, "", files.dir.path);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("can't open `x字/'."), std::string::npos) << r.err;
+    EXPECT_EQ(r.err,
+              "colfit: can't pass `x字' ending in a Shift-JIS lead byte; for UTF-8 names "
+              "set COLFIT_ENCODING=UTF-8.\n");
+    EXPECT_EQ(r.out, "");
     r = run_in(nullptr, {"字\\[a].c"}, "", files.dir.path);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("can't open `字\\[a].c'."), std::string::npos) << r.err;

@@ -235,14 +235,12 @@ TEST(WildcardEndToEnd, UnreadableDirectory) {
     ASSERT_EQ(chmod(dir.file("LOCKED").c_str(), 0311), 0);  // may be passed, not listed
     RunSetup setup;
     if (geteuid() == 0) {
-        setup.program = "/usr/bin/setpriv";
-        setup.argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-        if (access(setup.program.c_str(), X_OK) != 0) GTEST_SKIP() << "no setpriv to drop root";
-    } else {
-        setup.program = COLFIT_BINARY;
+        setup.host_command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                              "--clear-groups"};
+        if (access(setup.host_command[0].c_str(), X_OK) != 0)
+            GTEST_SKIP() << "no setpriv to drop root";
     }
-    setup.argv.push_back(COLFIT_BINARY);
-    setup.argv.push_back("*/*.c");
+    setup.argv = {COLFIT_BINARY, "*/*.c"};
     setup.cwd = dir.path;
     setup.close_stdin = true;
     setup.env = environment_with_xargs(nullptr);

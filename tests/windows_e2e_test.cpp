@@ -3,7 +3,7 @@
 // the Linux build over a table of samples, its messages, the configuration file beside
 // colfit.exe, command lines as cmd.exe hands them over (from a batch file), drive letters,
 // hidden and system files, Shift-JIS file names under a Japanese and an English locale, and
-// a command line that code page 932 cannot hold.
+// a command line and a program folder that code page 932 cannot hold.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +13,7 @@
 
 #include "tests/support/process.hpp"
 #include "tests/support/temp_tree.hpp"
+#include "tests/support/terminal.hpp"
 
 namespace {
 
@@ -137,6 +138,7 @@ TEST(WindowsSameBytes, ShippedSamplesFromFiles) {
 // terminal that Wine's console writes to, in UTF-8), never as raw 932 bytes.
 TEST(WindowsConsole, OutputIsShownAsCharacters) {
     if (!std::filesystem::exists("/usr/bin/script")) GTEST_SKIP() << "no script(1)";
+    if (const PseudoTerminal tty; !tty.missing.empty()) GTEST_SKIP() << tty.missing;
     RunSetup setup;
     setup.program = "/usr/bin/script";
     setup.argv = {setup.program, "-qec", wine_run + " " + windows_program + " examples/report.sjis",
@@ -314,6 +316,36 @@ TEST_F(WindowsFolder, CommandLineThatCodePage932CannotHold) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "xargs: the command line holds U+00E9, which code page 932 cannot hold\r\n");
     EXPECT_EQ(run.out, "");
+}
+
+// colfit.exe in a folder whose name code page 932 cannot hold (C:\Users\José\Tools): the
+// configuration file beside it is read by its wide name, and the messages show entry 0 with
+// a "?" for each character that 932 lacks. The words of the command line keep their rule.
+TEST(WindowsProgramFolder, NameThatCodePage932CannotHold) {
+    TempDir dir;
+    const std::string folder = dir.file("Jos\xc3\xa9");
+    std::filesystem::create_directory(folder);
+    const std::string program = folder + "/colfit.exe";
+    std::filesystem::copy_file(windows_program, program);
+    dir.write("Jos\xc3\xa9/colfit.cfg", "-n\r\n");
+    dir.write("Jos\xc3\xa9/cols.txt", "\x82\x60    x\r\n");
+    const RunResult run = run_windows(program, {"cols.txt"}, {}, folder);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "A    x\r\n");  // -n from the configuration file
+    const RunResult missing = run_windows(program, {"missing.txt"}, {}, folder);
+    EXPECT_EQ(missing.err,
+              entry0_of(dir.file("Jos?/colfit.exe")) + ": can't open `missing.txt'.\n");
+    EXPECT_EQ(missing.status, 1);
+    const RunResult word = run_windows(program, {"caf\xc3\xa9.txt"}, {}, folder);
+    EXPECT_EQ(word.err,
+              "xargs: the command line holds U+00E9, which code page 932 cannot hold\r\n");
+    EXPECT_EQ(word.status, 1);
+    // In UTF-8 mode the path is whole.
+    const RunResult utf8 =
+        run_windows(program, {"missing.txt"}, {}, folder, {"COLFIT_ENCODING=UTF-8"});
+    EXPECT_EQ(utf8.err, entry0_of(program) + ": can't open `missing.txt'.\n");
+    EXPECT_EQ(utf8.status, 1);
 }
 
 TEST_F(WindowsFolder, Utf8ModeTakesNamesThatCodePage932CannotHold) {

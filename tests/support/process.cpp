@@ -28,9 +28,38 @@ void set_nonblocking(int fd) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
+// The words that the file executed for setup is handed, null-terminated and pointing into
+// setup: the host command's, then the launcher's with the program, then argv.
+std::vector<char*> words_executed(const RunSetup& setup) {
+    std::vector<char*> argv;
+    auto add = [&argv](const std::string& word) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    };
+    for (const auto& word : setup.host_command) add(word);
+    std::size_t first_word = 0;  // of setup.argv, the first that the program is given
+    if (!program_launcher.empty()) {
+        add(program_launcher);
+        if (!launcher_argv0_option.empty() && !setup.argv.empty()) {
+            add(launcher_argv0_option);
+            add(setup.argv[0]);
+        }
+        add(setup.program);
+        first_word = 1;
+    }
+    for (std::size_t i = first_word; i < setup.argv.size(); ++i) add(setup.argv[i]);
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// The file executed for setup.
+const std::string& file_executed(const RunSetup& setup) {
+    if (!setup.host_command.empty()) return setup.host_command[0];
+    return program_launcher.empty() ? setup.program : program_launcher;
+}
+
 // Sets up the child and executes the program; never returns.
 [[noreturn]] void start_child(const RunSetup& setup, int in_read, int out_write, int err_write,
-                              char** argv, char** envp) {
+                              const char* file, char** argv, char** envp) {
     signal(SIGPIPE, setup.ignore_sigpipe ? SIG_IGN : SIG_DFL);
     int in_fd = in_read;
     if (!setup.stdin_path.empty()) in_fd = open(setup.stdin_path.c_str(), O_RDONLY);
@@ -68,21 +97,34 @@ void set_nonblocking(int fd) {
     const unsigned limit =
         program_launcher.empty() ? setup.time_limit : std::max(setup.time_limit, 120u);
     alarm(limit);  // kept across execve
-    execve(program_launcher.empty() ? setup.program.c_str() : program_launcher.c_str(), argv, envp);
+    execve(file, argv, envp);
     _exit(127);
 }
 
 }  // namespace
 
-std::string shown_entry0(const std::string& argv0) {
-    if (program_launcher.empty()) return argv0;
+std::string shown_path(const std::string& path) {
+    if (program_launcher.empty() || !launcher_argv0_option.empty()) return path;
     // Wine shows the Linux root as drive Z:.
-    std::string entry = "z:" + argv0;
-    for (char& c : entry) {
+    std::string shown = "Z:" + path;
+    for (char& c : shown)
         if (c == '/') c = '\\';
+    return shown;
+}
+
+std::string shown_entry0(const std::string& argv0) {
+    if (program_launcher.empty() || !launcher_argv0_option.empty()) return argv0;
+    std::string entry = shown_path(argv0);
+    for (char& c : entry)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
     return entry;
+}
+
+void exec_colfit(const std::vector<std::string>& words) {
+    RunSetup setup;
+    setup.argv = {COLFIT_BINARY};
+    setup.argv.insert(setup.argv.end(), words.begin(), words.end());
+    execve(file_executed(setup).c_str(), words_executed(setup).data(), environ);
 }
 
 int wait_for_exit(pid_t pid) {
@@ -102,16 +144,8 @@ RunResult run_once(const RunSetup& setup) {
     if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
         pipe2(err_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
-    std::vector<char*> argv;
-    std::size_t first_word = 0;  // of setup.argv, the first that the program is given
-    if (!program_launcher.empty()) {
-        argv = {const_cast<char*>(program_launcher.c_str()),
-                const_cast<char*>(setup.program.c_str())};
-        first_word = 1;
-    }
-    for (std::size_t i = first_word; i < setup.argv.size(); ++i)
-        argv.push_back(const_cast<char*>(setup.argv[i].c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = words_executed(setup);
+    const std::string& file = file_executed(setup);
     std::vector<char*> envp;
     if (setup.env) {
         for (const auto& entry : *setup.env) envp.push_back(const_cast<char*>(entry.c_str()));
@@ -125,7 +159,7 @@ RunResult run_once(const RunSetup& setup) {
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0)
-        start_child(setup, in_pipe[0], out_pipe[1], err_pipe[1], argv.data(),
+        start_child(setup, in_pipe[0], out_pipe[1], err_pipe[1], file.c_str(), argv.data(),
                     setup.env ? envp.data() : environ);
     close(in_pipe[0]);
     close(out_pipe[1]);

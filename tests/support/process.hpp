@@ -16,21 +16,35 @@
 
 #include "tests/support/show_bytes.hpp"
 
-// The command that programs under test are run through: empty for a program of this host. A
-// Windows build runs through its build tree's wine-run, which is handed the program and the
-// words after argv[0] (argv[0] itself does not reach a program under Wine).
+// The command that programs under test are run through, the emulator of a build for another
+// processor or system: empty for a program of this host. It is handed the program and the
+// words after argv[0], and argv[0] itself after its option for it when it has one. A Windows
+// build runs through its build tree's wine-run, and argv[0] does not reach a program under
+// Wine; an aarch64 Linux build runs through qemu-aarch64, whose option -0 sets argv[0].
 #ifndef COLFIT_LAUNCHER
 #define COLFIT_LAUNCHER ""
 #endif
+#ifndef COLFIT_LAUNCHER_ARGV0
+#define COLFIT_LAUNCHER_ARGV0 ""
+#endif
 inline const std::string program_launcher = COLFIT_LAUNCHER;
+inline const std::string launcher_argv0_option = COLFIT_LAUNCHER_ARGV0;
 
 // Entry 0 as a program started as argv0 shows it at the start of its messages: argv0 itself,
-// or, under the launcher, the program's own path as Windows names it, lower-cased.
+// or, under a launcher that cannot hand it over, the program's own path as Windows names it,
+// lower-cased.
 std::string shown_entry0(const std::string& argv0);
 
+// An absolute path as the program under test names it: the path itself, or, under the
+// launcher, its Windows form (drive Z:, backslashes), letter case kept.
+std::string shown_path(const std::string& path);
+
 struct RunSetup {
-    std::string program = COLFIT_BINARY;  // the file executed
+    std::string program = COLFIT_BINARY;  // the program; executed itself without a launcher
     std::vector<std::string> argv;        // argv[0] first; empty runs it with no argv at all
+    // A program of this host that starts the one under test, its path first: its words come
+    // before the launcher's and argv, and it is what gets executed.
+    std::vector<std::string> host_command;
     std::optional<std::vector<std::string>> env;  // NAME=value; unset keeps the test's own
     std::string input;                            // written to standard input, which is then closed
     std::string cwd;                              // empty: the test's own directory
@@ -66,6 +80,11 @@ struct RunResult {
 };
 
 RunResult run_program(const RunSetup& setup);
+
+// In a child of the test: executes the built colfit with the words (after argv[0], which is
+// the binary's path) in its place, through the launcher as run_program does; returns only when
+// that fails.
+void exec_colfit(const std::vector<std::string>& words = {});
 
 // Waits for the child and gives its exit status, or 128 + the signal that ended it.
 int wait_for_exit(pid_t pid);
