@@ -75,7 +75,13 @@ TEST(EucJpModel, TheShippedSample) {
     const std::string expected =
         read_file(std::string(COLFIT_SOURCE_DIR) + "/examples/report.eucjp.expected");
     EXPECT_EQ(reference_euc_jp_convert(sample, true, false, true), expected);
-    // The sample is the EUC-JP form of the Shift-JIS one, and so is its output.
+}
+
+// The EUC-JP sample is the EUC-JP form of the Shift-JIS one, and so is its output.
+TEST(EucJpModel, TheSampleIsTheEucJpFormOfTheShiftJisOne) {
+    const std::string sample = read_file(std::string(COLFIT_SOURCE_DIR) + "/examples/report.eucjp");
+    const std::string expected =
+        read_file(std::string(COLFIT_SOURCE_DIR) + "/examples/report.eucjp.expected");
     EXPECT_EQ(
         cp932_to_euc_jp_iconv(read_file(std::string(COLFIT_SOURCE_DIR) + "/examples/report.sjis")),
         sample);
