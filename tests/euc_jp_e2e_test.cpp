@@ -78,13 +78,14 @@ TEST(EucJpProperty, ShiftJisSampleUnderEveryOptionSet) {
 TEST(EucJpProperty, RandomShiftJisTextUnderEveryOptionSet) {
     std::mt19937_64 rng(37);
     int compared = 0;
-    for (int n = 0; compared < 48; ++n) {
+    for (int n = 0; n < 64; ++n) {
         const std::string text = random_shift_jis(rng);
         if (!euc_jp_form(text)) continue;
-        const ConvertFlags flags = all_flag_combinations()[static_cast<std::size_t>(compared) % 8];
+        const ConvertFlags flags = all_flag_combinations()[static_cast<std::size_t>(n) % 8];
         expect_property(text, options_for(flags), "random text " + std::to_string(n));
         ++compared;
     }
+    EXPECT_GT(compared, 48);
 }
 
 // --- Words and names ---------------------------------------------------------------------
