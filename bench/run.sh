@@ -4,7 +4,7 @@
 # prints one table: median times, MB/s and ratios (hyperfine, side by side), the target ratios
 # from the medians and from the fastest runs, instructions per byte (callgrind), peak resident
 # size, start-up time, and the system calls per file and the time of a run over 10,000 small
-# files. colfit runs once on each path the processor has (scalar, AVX2, AVX-512, forced with
+# files. colfit runs once on each path the processor has (scalar, SSE2, AVX2, AVX-512, forced with
 # COLFIT_SIMD), side by side. The converter alone, in process, is measured too
 # (bench/convert_bench.cpp, Google Benchmark): the figure that shows a change to it.
 #
@@ -53,8 +53,9 @@ fi
 
 # The paths this processor runs; the widest is the one colfit chooses by itself.
 paths=(scalar)
+grep -qw sse2 /proc/cpuinfo && paths+=(sse2)
 grep -qw avx2 /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo && paths+=(avx2)
-if [ ${#paths[@]} -eq 2 ] && grep -qw avx512_vbmi2 /proc/cpuinfo &&
+if [[ " ${paths[*]} " == *" avx2 "* ]] && grep -qw avx512_vbmi2 /proc/cpuinfo &&
     grep -qw avx512vbmi /proc/cpuinfo && grep -qw avx512bw /proc/cpuinfo; then
     paths+=(avx512)
 fi
@@ -86,7 +87,7 @@ done
 # on the paths valgrind runs (it has no AVX-512).
 for corpus in real legacy; do
     head -c 4194304 "$work/$corpus.sjis" > "$work/$corpus-4m.sjis"
-    for path in scalar avx2; do
+    for path in scalar sse2 avx2; do
         [[ " ${paths[*]} " == *" $path "* ]] || continue
         say "callgrind on 4 MB of $corpus.sjis, $path"
         COLFIT_SIMD=$path valgrind --tool=callgrind \
@@ -230,12 +231,13 @@ for figure in ('median', 'fastest'):
         cells = ['%.2f' % ratio('real', 'colfit %s%s' % (p, option), 'copy loop', figure)
                  for p in paths]
         print('| real.sjis, time / copy loop, %s | %s | no worse%s |' % (
-            option.strip() or 'default', ' | '.join(cells), '; <= 2.5' if option == ' -p' else ''))
+            option.strip() or 'default', ' | '.join(cells),
+            '; <= 4 SSE2' if option == '' else '; <= 2.5' if option == ' -p' else ''))
     print()
 print('| callgrind, 4 MB, default options | path | instructions | per byte |')
 print('|---|---|---:|---:|')
 for corpus in ('real', 'legacy'):
-    for path in ('scalar', 'avx2'):
+    for path in ('scalar', 'sse2', 'avx2'):
         name = os.path.join(work, 'callgrind-%s-%s.out' % (corpus, path))
         if not os.path.exists(name):
             continue

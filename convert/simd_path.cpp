@@ -2,7 +2,7 @@
 #include "convert/simd_path.hpp"
 
 #include <cstdlib>
-#include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -18,12 +18,18 @@ SimdPath detected_simd_path() {
     static const SimdPath path = [] {
         // Only for tests and benchmarks: a narrower path than the processor's.
         const char* wanted = std::getenv("COLFIT_SIMD");
-        if (wanted == nullptr) return processor_best();
-        if (std::strcmp(wanted, "scalar") == 0) return SimdPath::scalar;
-        if (std::strcmp(wanted, "avx2") == 0) return usable_simd_path(SimdPath::avx2);
-        return processor_best();
+        const std::optional<SimdPath> named =
+            wanted != nullptr ? simd_path_named(wanted) : std::nullopt;
+        return named ? usable_simd_path(*named) : processor_best();
     }();
     return path;
+}
+
+std::optional<SimdPath> simd_path_named(std::string_view name) {
+    for (SimdPath path : {SimdPath::scalar, SimdPath::sse2, SimdPath::avx2, SimdPath::avx512}) {
+        if (name == simd_path_name(path)) return path;
+    }
+    return std::nullopt;
 }
 
 SimdPath usable_simd_path(SimdPath wanted) {
@@ -35,6 +41,8 @@ const char* simd_path_name(SimdPath path) {
     switch (path) {
         case SimdPath::scalar:
             return "scalar";
+        case SimdPath::sse2:
+            return "sse2";
         case SimdPath::avx2:
             return "avx2";
         case SimdPath::avx512:

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 // Each path includes what the paths before it in the same family use; scalar is the narrowest.
 enum class SimdPath : std::uint8_t {
     scalar,  // no vector code at all
+    sse2,    // SSE2 for the plain scans; no block converter
     avx2,    // AVX2 for the plain scans and the block converter
     avx512,  // AVX2 for the plain scans, AVX-512 with VBMI2 for the block converter
 };
@@ -19,12 +22,15 @@ enum class SimdPath : std::uint8_t {
 SimdPath processor_simd_path();
 
 // The widest path this processor runs, lowered to COLFIT_SIMD when that names a narrower one
-// ("scalar", "avx2"; any other value leaves the widest). Read once; the answer never changes
-// during a run.
+// ("scalar", "sse2", "avx2", "avx512"; any other value leaves the widest). Read once; the answer
+// never changes during a run.
 SimdPath detected_simd_path();
 
 // The narrower of wanted and the widest path the processor runs.
 SimdPath usable_simd_path(SimdPath wanted);
 
-// "scalar", "avx2" or "avx512".
+// The path whose simd_path_name is name; none for any other text.
+std::optional<SimdPath> simd_path_named(std::string_view name);
+
+// "scalar", "sse2", "avx2" or "avx512".
 const char* simd_path_name(SimdPath path);

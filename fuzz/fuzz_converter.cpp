@@ -9,8 +9,8 @@
 //   byte 1, bits 0-2  how many chunk sizes follow; the text is fed in chunks of those sizes in
 //                     turn (0 stands for 256), each in a heap buffer of exactly its size, so
 //                     that a read past a chunk is caught; with none it goes in whole
-//           bits 3-4  the instructions used: the processor's widest, none, AVX2 or AVX-512
-//                     (each lowered to what the processor has)
+//           bits 3-5  the instructions used (simd_paths in fuzz_support.hpp: the
+//                     processor's widest, none, SSE2, AVX2 or AVX-512)
 // Property: every output byte is what the reference converter writes for the whole text, for
 // every flag combination, however the text is cut into chunks and the output into blocks.
 #include <cstdint>
@@ -24,13 +24,6 @@
 #include "convert/converter.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "tests/models/reference_converter.hpp"
-
-namespace {
-
-constexpr SimdPath simd_paths[4] = {SimdPath::avx512, SimdPath::scalar, SimdPath::avx2,
-                                    SimdPath::avx512};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input{data, size};
@@ -47,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Converter converter;
     converter_start(converter, tables_for(wide_paren, TextEncoding::shift_jis),
                     {align, punct_align}, block, {append_output, &output});
-    converter_use_simd(converter, simd_paths[(chunking >> 3) & 3]);
+    converter_use_simd(converter, simd_paths[(chunking >> 3) & 7]);
     if ((choices & 8) != 0) converter.use_block_scan = false;
     feed_in_chunks(text, chunk_sizes, [&](std::span<const unsigned char> chunk) {
         converter_feed(converter, chunk);

@@ -11,6 +11,7 @@
 //           bits 5-7  the size of the output block (1 byte to 64 KB)
 //   byte 1, bits 0-2  how many chunk sizes follow (0 stands for 256), as in fuzz_converter
 //           bit 3     the output is handed over after every chunk
+//           bits 4-6  the instructions used in both modes (simd_paths in fuzz_support.hpp)
 // Properties: for Shift-JIS text T that iconv carries to EUC-JP and back unchanged, the EUC-JP
 // converter on euc(T) writes euc(what the Shift-JIS converter writes for T); on any bytes, the
 // EUC-JP converter writes what the plain model writes, however the text is cut into chunks.
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool punct_align = (choices & 2) != 0;
     const bool wide_paren = (choices & 4) != 0;
     const bool both_modes = (choices & 8) != 0;
+    const SimdPath path = simd_paths[(chunking >> 4) & 7];
     const ConvertSettings settings{align, punct_align};
 
     std::string text(input.rest());
@@ -42,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!euc_text || iconv_text("CP932", "EUC-JP-MS", *euc_text) != shift_jis_text)
             return 0;  // the property is about text that comes back unchanged
         const std::string shift_jis =
-            convert_in_chunks(tables_for(wide_paren, TextEncoding::shift_jis), settings,
+            convert_in_chunks(tables_for(wide_paren, TextEncoding::shift_jis), settings, path,
                               shift_jis_text, {}, false, 65536, true);
         std::optional<std::string> euc_expected = iconv_text("EUC-JP-MS", "CP932", shift_jis);
         require(euc_expected.has_value(), "Shift-JIS mode's output has an EUC-JP form");
@@ -52,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected = reference_euc_jp_convert(text, align, punct_align, wide_paren);
     }
 
-    const std::string output =
-        convert_in_chunks(tables_for(wide_paren, TextEncoding::euc_jp), settings, text, chunk_sizes,
-                          (chunking & 8) != 0, output_blocks[choices >> 5], (choices & 16) == 0);
+    const std::string output = convert_in_chunks(
+        tables_for(wide_paren, TextEncoding::euc_jp), settings, path, text, chunk_sizes,
+        (chunking & 8) != 0, output_blocks[choices >> 5], (choices & 16) == 0);
     if (output != expected)
         property_failed(both_modes ? "the EUC-JP form of Shift-JIS mode's output"
                                    : "the EUC-JP reference model's output",

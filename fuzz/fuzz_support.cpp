@@ -51,12 +51,14 @@ std::vector<std::size_t> take_chunk_sizes(FuzzInput& input, std::uint8_t chunkin
 }
 
 std::string convert_in_chunks(const ConversionTables& tables, const ConvertSettings& settings,
-                              std::string_view text, const std::vector<std::size_t>& chunk_sizes,
-                              bool flush_each, std::size_t output_block, bool block_scan) {
+                              SimdPath path, std::string_view text,
+                              const std::vector<std::size_t>& chunk_sizes, bool flush_each,
+                              std::size_t output_block, bool block_scan) {
     std::string output;
     std::vector<unsigned char> block(output_block + converter_output_slack);
     Converter converter;
     converter_start(converter, tables, settings, block, {append_output, &output});
+    converter_use_simd(converter, path);
     if (!block_scan) converter.use_block_scan = false;
     feed_in_chunks(text, chunk_sizes, [&](std::span<const unsigned char> chunk) {
         converter_feed(converter, chunk);

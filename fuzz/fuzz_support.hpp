@@ -16,6 +16,7 @@
 #include "base/text_encoding.hpp"
 #include "convert/conversion_tables.hpp"
 #include "convert/converter.hpp"
+#include "convert/simd_path.hpp"
 
 // Writes what broke, with both sides shown, and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void property_failed(const char* what, std::string_view expected,
@@ -46,6 +47,13 @@ const ConversionTables& tables_for(bool wide_paren, TextEncoding encoding);
 // A converter sink that appends to the std::string at context.
 void append_output(void* context, const unsigned char* bytes, std::size_t count);
 
+// The instruction paths the converter targets choose among by three bits: the processor's
+// widest, none, SSE2, AVX2, AVX-512, then none, SSE2 and AVX2 again (each is lowered to what
+// the processor has when the converter takes it).
+inline constexpr SimdPath simd_paths[8] = {SimdPath::avx512, SimdPath::scalar, SimdPath::sse2,
+                                           SimdPath::avx2,   SimdPath::avx512, SimdPath::scalar,
+                                           SimdPath::sse2,   SimdPath::avx2};
+
 // The output block sizes the converter targets choose among.
 inline constexpr std::size_t output_blocks[8] = {1, 2, 3, 17, 64, 1000, 4096, 65536};
 
@@ -68,12 +76,14 @@ void feed_in_chunks(std::string_view text, const std::vector<std::size_t>& chunk
     }
 }
 
-// The production converter on text with the tables and settings: fed in chunks of the sizes
-// (feed_in_chunks), the output handed over after every chunk when flush_each, in blocks of
-// output_block bytes, the plain scan switched off unless block_scan.
+// The production converter on text with the tables and settings and at most the instructions
+// of path: fed in chunks of the sizes (feed_in_chunks), the output handed over after every chunk
+// when flush_each, in blocks of output_block bytes, the plain scan switched off unless
+// block_scan.
 std::string convert_in_chunks(const ConversionTables& tables, const ConvertSettings& settings,
-                              std::string_view text, const std::vector<std::size_t>& chunk_sizes,
-                              bool flush_each, std::size_t output_block, bool block_scan);
+                              SimdPath path, std::string_view text,
+                              const std::vector<std::size_t>& chunk_sizes, bool flush_each,
+                              std::size_t output_block, bool block_scan);
 
 // The text converted by glibc's iconv from the encoding from to the encoding to, or nothing when
 // iconv does not take all of it.

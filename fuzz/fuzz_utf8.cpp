@@ -10,6 +10,7 @@
 //           bits 5-7  the size of the output block (1 byte to 64 KB)
 //   byte 1, bits 0-2  how many chunk sizes follow (0 stands for 256), as in fuzz_converter
 //           bit 3     the output is handed over after every chunk
+//           bits 4-6  the instructions used in both modes (simd_paths in fuzz_support.hpp)
 // Properties: for code page 932 text T, the UTF-8 converter on glibc's UTF-8 form of T writes
 // glibc's UTF-8 form of what the Shift-JIS converter writes for T; on any bytes, the UTF-8
 // converter writes what the plain reference writes, however the text is cut into chunks.
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool punct_align = (choices & 2) != 0;
     const bool wide_paren = (choices & 4) != 0;
     const bool both_modes = (choices & 8) != 0;
+    const SimdPath path = simd_paths[(chunking >> 4) & 7];
     const ConvertSettings settings{align, punct_align};
 
     std::string text(input.rest());
@@ -38,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (both_modes) {
         text = cp932_codes(text);
         const std::string shift_jis =
-            convert_in_chunks(tables_for(wide_paren, TextEncoding::shift_jis), settings, text, {},
-                              false, 65536, true);
+            convert_in_chunks(tables_for(wide_paren, TextEncoding::shift_jis), settings, path, text,
+                              {}, false, 65536, true);
         std::optional<std::string> utf8_text = iconv_text("UTF-8", "CP932", text);
         std::optional<std::string> utf8_expected = iconv_text("UTF-8", "CP932", shift_jis);
         require(utf8_text.has_value(), "code page 932 text decodes");
@@ -50,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected = reference_utf8_convert(text, align, punct_align, wide_paren);
     }
 
-    const std::string output =
-        convert_in_chunks(tables_for(wide_paren, TextEncoding::utf8), settings, text, chunk_sizes,
-                          (chunking & 8) != 0, output_blocks[choices >> 5], (choices & 16) == 0);
+    const std::string output = convert_in_chunks(
+        tables_for(wide_paren, TextEncoding::utf8), settings, path, text, chunk_sizes,
+        (chunking & 8) != 0, output_blocks[choices >> 5], (choices & 16) == 0);
     if (output != expected)
         property_failed(both_modes ? "the UTF-8 form of Shift-JIS mode's output"
                                    : "the UTF-8 reference converter's output",

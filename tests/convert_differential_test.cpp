@@ -225,7 +225,7 @@ std::string describe(const FeedPlan& plan) {
     return text;
 }
 
-// Each input goes through one of the processor's paths (scalar, AVX2, AVX-512), whole and fed
+// Each input goes through one of the processor's paths (scalar, SSE2, AVX2, AVX-512), whole and fed
 // in chunks; the paths take turns so that every flag combination meets every path.
 TEST(ConvertDifferential, ProductionMatchesReferenceOnRandomInputs) {
     const std::uint64_t total = env_number("COLFIT_DIFF_CASES", 20000);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,10 +246,29 @@ TEST(CharTable, AgreesWithFindRuleForEveryCharacter) {
     }
 }
 
+// COLFIT_SIMD names every path, so that a test or benchmark that forces one gets that one and
+// not silently the processor's widest.
+TEST(SimdPath, EveryPathByItsName) {
+    for (SimdPath path : {SimdPath::scalar, SimdPath::sse2, SimdPath::avx2, SimdPath::avx512})
+        EXPECT_EQ(simd_path_named(simd_path_name(path)), path) << simd_path_name(path);
+    for (const char* other : {"", "SSE2", "sse", "avx", "avx2 ", "widest"})
+        EXPECT_EQ(simd_path_named(other), std::nullopt) << '"' << other << '"';
+}
+
+// On x86-64 the SSE2 path has the plain scans of both encodings and no block converter.
+TEST(SimdPath, SseTwoHasThePlainScansOfBothEncodings) {
+    if (usable_simd_path(SimdPath::sse2) != SimdPath::sse2)
+        GTEST_SKIP() << "this processor has no SSE2 path";
+    const PathParts& parts = path_parts(SimdPath::sse2);
+    EXPECT_NE(parts.shift_jis_scan, nullptr);
+    EXPECT_NE(parts.utf8_scan, nullptr);
+    EXPECT_EQ(parts.shift_jis_blocks, nullptr);
+}
+
 // The plain scan takes the built-in rules, narrowed or not: without it the converter is still
 // exact but slow, which no other test would notice.
 TEST(PlainScan, FitsTheBuiltInRules) {
-    if (path_parts(usable_simd_path(SimdPath::avx2)).shift_jis_scan == nullptr)
+    if (path_parts(usable_simd_path(SimdPath::sse2)).shift_jis_scan == nullptr)
         GTEST_SKIP() << "this processor has no plain scan";
     for (const ConvertFlags& flags : all_flag_combinations()) {
         const PlainScan& scan = tables_for(flags, TextEncoding::shift_jis).shift_jis.scan;

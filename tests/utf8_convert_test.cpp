@@ -381,6 +381,8 @@ TEST(Utf8Differential, ConverterAgainstReference) {
     Utf8Maker maker(seed);
     std::mt19937_64 rng(seed + 1);
     std::vector<ConvertFlags> flag_sets = all_flag_combinations();
+    // The paths take turns, so that every flag set meets every path.
+    const std::vector<SimdPath> paths = usable_simd_paths();
     for (std::uint64_t n = 0; n < cases; ++n) {
         std::string input = maker.make();
         const ConvertFlags& flags = flag_sets[n % flag_sets.size()];
@@ -389,13 +391,14 @@ TEST(Utf8Differential, ConverterAgainstReference) {
             reference_utf8_convert(input, flags.align, flags.punct_align, flags.wide_paren);
         FeedPlan plan{.chunk_sizes = random_chunks(rng),
                       .block_scan = rng() % 2 == 0,
+                      .simd = paths[(n / flag_sets.size()) % paths.size()],
                       .output_block = 1 + rng() % 300,
                       .flush_each_chunk = rng() % 2 == 0};
         std::string actual = utf8_convert_in_memory(input, plan);
-        ASSERT_EQ(actual, expected)
-            << "seed " << seed << " case " << n << " (" << describe(flags) << ")\n"
-            << first_difference(expected, actual) << "\n  input "
-            << show_bytes(input.substr(0, 400));
+        ASSERT_EQ(actual, expected) << "seed " << seed << " case " << n << " (" << describe(flags)
+                                    << ", " << simd_path_name(plan.simd) << ")\n"
+                                    << first_difference(expected, actual) << "\n  input "
+                                    << show_bytes(input.substr(0, 400));
     }
 }
 
@@ -455,20 +458,26 @@ TEST(Utf8Property, SameAsShiftJisOnCodePageText) {
     Cp932Maker maker(seed);
     std::mt19937_64 rng(seed + 2);
     std::vector<ConvertFlags> flag_sets = all_flag_combinations();
+    const std::vector<SimdPath> paths = usable_simd_paths();
     for (std::uint64_t n = 0; n < cases; ++n) {
         std::string text = maker.make();
         const ConvertFlags& flags = flag_sets[n % flag_sets.size()];
         UseFlags use(flags);
-        std::optional<std::string> expected = cp932_to_utf8_iconv(convert_in_memory(text));
+        // Both modes on the same path, the paths taking turns.
+        const SimdPath path = paths[(n / flag_sets.size()) % paths.size()];
+        FeedPlan at_once;
+        at_once.simd = path;
+        std::optional<std::string> expected = cp932_to_utf8_iconv(convert_in_memory(text, at_once));
         ASSERT_TRUE(expected) << "Shift-JIS output that does not decode, case " << n;
         std::optional<std::string> input = cp932_to_utf8_iconv(text);
         ASSERT_TRUE(input);
-        FeedPlan plan{.chunk_sizes = random_chunks(rng), .output_block = 1 + rng() % 300};
+        FeedPlan plan{
+            .chunk_sizes = random_chunks(rng), .simd = path, .output_block = 1 + rng() % 300};
         std::string actual = utf8_convert_in_memory(*input, plan);
-        ASSERT_EQ(actual, *expected)
-            << "seed " << seed << " case " << n << " (" << describe(flags) << ")\n"
-            << first_difference(*expected, actual) << "\n  text "
-            << show_bytes(text.substr(0, 400));
+        ASSERT_EQ(actual, *expected) << "seed " << seed << " case " << n << " (" << describe(flags)
+                                     << ", " << simd_path_name(path) << ")\n"
+                                     << first_difference(*expected, actual) << "\n  text "
+                                     << show_bytes(text.substr(0, 400));
     }
 }
 

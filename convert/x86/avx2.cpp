@@ -10,6 +10,7 @@
 
 #include "convert/block_masks.hpp"
 #include "convert/converter.hpp"
+#include "convert/plain_scan_loops.hpp"
 #include "convert/x86/bits.hpp"
 #include "convert/x86/instruction_sets.hpp"
 
@@ -77,33 +78,28 @@ COLFIT_AVX2_SCAN inline HalfClasses classify(const KernelConstants& k, const uns
     return h;
 }
 
-// The first blank of the run of blanks that contains the blank at bit end.
-inline unsigned run_start(std::uint64_t blanks, unsigned end) {
-    std::uint64_t run_starts = blanks & ~(blanks << 1) & (~0ULL >> (63 - end));
-    return 63 - static_cast<unsigned>(__builtin_clzll(run_starts));
-}
-
-// The first blank of the first run of blanks that a plain copy must not take because it
-// reaches a line end, a CR or a blank-like character (the converter decides those); 64 when
-// there is none. A run that goes on past the block is judged with the next block.
-inline unsigned first_unsafe_run(std::uint64_t blanks, std::uint64_t stops, unsigned char after,
-                                 unsigned char blank_like_lead) {
-    bool after_stops = after == '\n' || after == '\r' || after == blank_like_lead;
-    std::uint64_t next_blank = (blanks >> 1) | (static_cast<std::uint64_t>(after == ' ') << 63);
-    std::uint64_t next_stop = (stops >> 1) | (static_cast<std::uint64_t>(after_stops) << 63);
-    std::uint64_t unsafe = blanks & ~next_blank & next_stop;
-    if (unsafe == 0) return 64;
-    unsigned end = static_cast<unsigned>(__builtin_ctzll(unsafe));
-    return run_start(blanks, end);
-}
+// The classes of a block as scan_shift_jis_blocks asks for them.
+struct BlockClasses {
+    HalfClasses low, high;
+    COLFIT_AVX2_SCAN std::uint64_t lead() const { return bits_of(low.lead, high.lead); }
+    COLFIT_AVX2_SCAN std::uint64_t blanks() const { return bits_of(low.blank, high.blank); }
+    COLFIT_AVX2_SCAN std::uint64_t run_stop() const { return bits_of(low.run_stop, high.run_stop); }
+    COLFIT_AVX2_SCAN std::uint64_t line_ends(bool blanks) const {
+        if (!blanks) return bits_of(low.line_end, high.line_end);
+        return bits_of(_mm256_or_si256(low.line_end, low.blank),
+                       _mm256_or_si256(high.line_end, high.blank));
+    }
+    COLFIT_AVX2_SCAN std::uint64_t attention() const {
+        return bits_of(low.attention, high.attention);
+    }
+    // The bitmaps are looked up in the registers: no candidates are left to the loop.
+    static std::uint64_t pair_candidates() { return 0; }
+};
 
 template <bool columns_agree>
 COLFIT_AVX2_SCAN ScanStop scan_blocks(const PlainScan& scan, const unsigned char* in,
                                       const unsigned char* in_end, unsigned char* out,
                                       const unsigned char* out_limit, bool align, bool punct) {
-    // A run of blanks started behind a full stop or comma while the columns agree writes no
-    // blanks when it ends, and goes on or is dropped exactly as one that starts later: the
-    // full stop and comma are plain then.
     const bool stops = punct && !columns_agree;
     KernelConstants k;
     k.trails_a = _mm256_broadcastsi128_si256(
@@ -118,107 +114,57 @@ COLFIT_AVX2_SCAN ScanStop scan_blocks(const PlainScan& scan, const unsigned char
     k.rule_low = scan.rule_low;
     k.rule_high = scan.rule_high;
 
-    while (in_end - in >= scan_window && out <= out_limit) {
-        HalfClasses low = classify(k, in);
-        HalfClasses high = classify(k, in + 32);
-
-        std::uint64_t lead_starts = leads_beginning_characters(bits_of(low.lead, high.lead));
-        std::uint64_t starts = ~(lead_starts << 1);
-        std::uint64_t stop = bits_of(low.attention, high.attention) & starts;
-        // The characters of this block end at limit: a character that begins at byte 63 ends
-        // in the next block, and so may a run of blanks.
-        unsigned limit = 64 - static_cast<unsigned>(lead_starts >> 63);
-        if (columns_agree) {
-            if (align) {
-                std::uint64_t blanks = bits_of(low.blank, high.blank) & starts;
-                unsigned first = first_unsafe_run(blanks, bits_of(low.run_stop, high.run_stop),
-                                                  in[64], scan.blank_like_lead);
-                if (first < 64) stop |= 1ULL << first;
-                // A run of blanks that goes on past the block is left to the next block,
-                // or to the converter when it fills this one.
-                if ((blanks >> 63) != 0 && in[64] == ' ') {
-                    limit = run_start(blanks, 63);
-                    if (limit == 0) stop |= 1;
-                }
-            }
-        } else {
-            __m256i low_work = align ? _mm256_or_si256(low.line_end, low.blank) : low.line_end;
-            __m256i high_work = align ? _mm256_or_si256(high.line_end, high.blank) : high.line_end;
-            stop |= bits_of(low_work, high_work) & starts;
-        }
-
-        // The block goes out whole; only the bytes up to the first stop count.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)));
-        unsigned first_stop = stop != 0 ? static_cast<unsigned>(__builtin_ctzll(stop)) : 64;
-        if (first_stop < limit || limit == 0) {
-            in += first_stop;
-            out += first_stop;
-            break;
-        }
-        in += limit;
-        out += limit;
-    }
-    return {in, out};
+    const auto masks = [&k](const unsigned char* at) COLFIT_AVX2_SCAN {
+        return BlockClasses{classify(k, at), classify(k, at + 32)};
+    };
+    const auto copy = [](unsigned char* to, const unsigned char* from) COLFIT_AVX2_SCAN {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32)));
+    };
+    return scan_shift_jis_blocks<columns_agree>(scan, in, in_end, out, out_limit, align, punct,
+                                                masks, copy);
 }
 
-// --- The plain scan of UTF-8 and EUC-JP text ------------------------------------------------
-
-// The longest run of blanks the plain scan copies itself; the output has room for it.
-constexpr std::ptrdiff_t long_run = 1024;
-static_assert(long_run + 64 <= static_cast<std::ptrdiff_t>(converter_output_slack));
-
-// Bit 32 of a block's masks stands for the byte behind the block.
-constexpr std::uint64_t behind_block = std::uint64_t{1} << 32;
-
-// The first blank of the first run of blanks in a block whose byte behind it is in breaks
-// (a line end or a character that may extend the run, bit 32 for the byte behind the block).
-// blanks: the blanks of the block. 64 when there is none.
-int first_held_blank(std::uint64_t blanks, std::uint64_t breaks) {
-    const std::uint64_t starts = blanks & ~(blanks << 1);
-    // Adding each run's first bit carries it to the byte behind the run.
-    const std::uint64_t behind = (blanks + starts) & ~blanks & breaks;
-    if (behind == 0) return 64;
-    const std::uint64_t before = starts & ((std::uint64_t{1} << __builtin_ctzll(behind)) - 1);
-    return 63 - __builtin_clzll(before);
-}
+// --- The plain scan of UTF-8 text -----------------------------------------------------------
 
 [[gnu::target("avx2")]] inline std::uint64_t mask_of(__m256i bytes) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
-// What 32 bytes of text hold for the plain scan, a bit for each byte: the first bytes of the
-// characters that need work, and those of the characters that may extend a run of blanks (the
-// full-width space); and how many of the bytes end on a character's end.
-struct ScanClasses {
-    std::uint64_t work;
-    std::uint64_t space;
-    std::ptrdiff_t whole;
+// The classes of 32 bytes as scan_utf8_blocks asks for them.
+struct Utf8Classes {
+    __m256i rules, blank, line_end, space;
+    [[gnu::target("avx2")]] std::uint64_t work() const { return mask_of(rules); }
+    [[gnu::target("avx2")]] std::uint64_t blanks() const { return mask_of(blank); }
+    [[gnu::target("avx2")]] std::uint64_t line_ends() const { return mask_of(line_end); }
+    [[gnu::target("avx2")]] std::uint64_t run_breaks() const {
+        return mask_of(_mm256_or_si256(line_end, space));
+    }
 };
 
-// UTF-8: the characters that have a rule (the quotation marks U+2018, U+2019, U+201C, U+201D,
-// the minus sign U+2212, the full-width space U+3000, U+FF00 to U+FFFF) and the full stop and
-// comma while re-spacing behind them; a run of blanks is held by U+3000. Continuation bytes are
-// never work, so a block may end inside a character.
-struct Utf8ScanText {
-    __m256i e2, e3, ef, x80, xbc, x88, x92, quote_bits, quotes, space_last;
-
-    [[gnu::target("avx2")]] explicit Utf8ScanText(const ScanOptions& options)
-        : e2(_mm256_set1_epi8(static_cast<char>(0xE2))),
-          e3(_mm256_set1_epi8(static_cast<char>(0xE3))),
-          ef(_mm256_set1_epi8(static_cast<char>(0xEF))),
-          x80(_mm256_set1_epi8(static_cast<char>(0x80))),
-          xbc(_mm256_set1_epi8(static_cast<char>(0xBC))),
-          x88(_mm256_set1_epi8(static_cast<char>(0x88))),  // U+2212: E2 88 92
-          x92(_mm256_set1_epi8(static_cast<char>(0x92))),
-          quote_bits(_mm256_set1_epi8(static_cast<char>(0xFA))),
-          quotes(_mm256_set1_epi8(static_cast<char>(0x98))),  // 98 99 9C 9D under FA
-          // U+3000, and U+3001 and U+3002 while re-spacing behind them.
-          space_last(_mm256_set1_epi8(static_cast<char>(options.punct ? 0x82 : 0x80))) {}
-
-    [[gnu::target("avx2")]] ScanClasses classify(const unsigned char* p, __m256i v) const {
+// The plain scan of scan_utf8_blocks, 32 bytes in one register. Requires AVX2.
+[[gnu::target("avx2")]] ScanStop scan_utf8(const unsigned char* in, const unsigned char* in_end,
+                                           unsigned char* out, const unsigned char* out_limit,
+                                           const ScanOptions& options) {
+    const __m256i blank = _mm256_set1_epi8(' ');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i e2 = _mm256_set1_epi8(static_cast<char>(0xE2));
+    const __m256i e3 = _mm256_set1_epi8(static_cast<char>(0xE3));
+    const __m256i ef = _mm256_set1_epi8(static_cast<char>(0xEF));
+    const __m256i x80 = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i xbc = _mm256_set1_epi8(static_cast<char>(0xBC));
+    const __m256i x88 = _mm256_set1_epi8(static_cast<char>(0x88));  // U+2212: E2 88 92
+    const __m256i x92 = _mm256_set1_epi8(static_cast<char>(0x92));
+    const __m256i quote_bits = _mm256_set1_epi8(static_cast<char>(0xFA));
+    const __m256i quotes = _mm256_set1_epi8(static_cast<char>(0x98));  // 98 99 9C 9D under FA
+    // U+3000, and U+3001 and U+3002 while re-spacing behind them.
+    const __m256i space_last = _mm256_set1_epi8(static_cast<char>(options.punct ? 0x82 : 0x80));
+    const auto masks = [&](const unsigned char* p, unsigned char* to)
+        __attribute__((target("avx2"))) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
         const __m256i third = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
         const __m256i second_80 = _mm256_cmpeq_epi8(second, x80);
@@ -235,149 +181,45 @@ struct Utf8ScanText {
             _mm256_cmpeq_epi8(third, x92));
         const __m256i rules =
             _mm256_or_si256(_mm256_or_si256(quote, minus), _mm256_or_si256(space, full_width));
-        return {mask_of(rules), mask_of(space), 32};
-    }
+        const __m256i line_end =
+            _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
+        return Utf8Classes{rules, _mm256_cmpeq_epi8(v, blank), line_end, space};
+    };
+    return scan_utf8_blocks(in, in_end, out, out_limit, options, masks);
+}
 
-    // Whether the bytes at p, the byte behind a run of blanks, keep the run from coming out as
-    // it went in: a line end, or what may be the full-width space. p has two bytes after it.
-    static bool holds_run(const unsigned char* p) {
-        return *p == '\n' || *p == '\r' || (p[0] == 0xE3 && p[1] == 0x80);
-    }
-};
+// --- The plain scan of EUC-JP text ----------------------------------------------------------
 
-// EUC-JP: the characters of two bytes 0xA1 to 0xFE are found from the start of each run of
-// such bytes, two at a time (a byte that the run leaves over stands alone); those under the
-// table's two rule leads whose second byte the table's bitmap marks need work, and so does
-// every 0x8E (a half-width kana) and 0x8F (a character of three bytes), so that what follows
-// them is never taken for a pair. A pair cut by the block's end is left for the next block. A
-// run of blanks is held by the full-width space 0xA1 0xA1.
-struct EucJpScanText {
-    __m256i a1, x5d, lead0, lead1, x8e, x8f, x80, x0f, trails0, trails1, bits;
-
-    [[gnu::target("avx2")]] EucJpScanText(const EucJpTable& table, const ScanOptions& options)
-        : a1(_mm256_set1_epi8(static_cast<char>(0xA1))),
-          x5d(_mm256_set1_epi8(static_cast<char>(0xFE - 0xA1))),
-          lead0(_mm256_set1_epi8(static_cast<char>(table.rule_leads[0]))),
-          lead1(_mm256_set1_epi8(static_cast<char>(table.rule_leads[1]))),
-          x8e(_mm256_set1_epi8(static_cast<char>(euc_jp_kana_lead))),
-          x8f(_mm256_set1_epi8(static_cast<char>(euc_jp_x0212_lead))),
-          x80(_mm256_set1_epi8(static_cast<char>(0x80))),
-          x0f(_mm256_set1_epi8(0x0F)),
-          trails0(both_lanes(table.scan_trails[options.punct][0])),
-          trails1(both_lanes(table.scan_trails[options.punct][1])),
-          bits(_mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4,
-                                8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128)) {}
-
-    [[gnu::target("avx2")]] static __m256i both_lanes(const unsigned char* table) {
-        return _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
-    }
-
-    // Whether the bitmap marks each second byte.
-    [[gnu::target("avx2")]] __m256i marked(__m256i bitmap, __m256i index, __m256i bit) const {
-        const __m256i byte = _mm256_shuffle_epi8(bitmap, index);
-        return _mm256_cmpeq_epi8(_mm256_and_si256(byte, bit), bit);
-    }
-
-    [[gnu::target("avx2")]] ScanClasses classify(const unsigned char* p, __m256i v) const {
-        constexpr std::uint64_t even = 0x55555555, odd = 0xAAAAAAAA;
-        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-        const __m256i offset = _mm256_sub_epi8(v, a1);
-        const std::uint64_t pair_bytes =
-            mask_of(_mm256_cmpeq_epi8(_mm256_min_epu8(offset, x5d), offset));
-        // A run that begins at an odd offset loses its bits when its first bit is added.
-        const std::uint64_t starts = pair_bytes & ~(pair_bytes << 1);
-        const std::uint64_t even_runs = pair_bytes & (pair_bytes + (starts & odd));
-        const std::uint64_t firsts = (even_runs & even) | (pair_bytes & ~even_runs & odd);
-        // The bitmaps by the second byte - 0x80: its byte by the upper four bits, its bit by the
-        // lower three.
-        const __m256i from_80 = _mm256_sub_epi8(second, x80);
-        const __m256i index = _mm256_and_si256(_mm256_srli_epi16(from_80, 3), x0f);
-        const __m256i bit = _mm256_shuffle_epi8(bits, _mm256_and_si256(from_80, x0f));
-        const __m256i rules = _mm256_or_si256(
-            _mm256_and_si256(_mm256_cmpeq_epi8(v, lead0), marked(trails0, index, bit)),
-            _mm256_and_si256(_mm256_cmpeq_epi8(v, lead1), marked(trails1, index, bit)));
-        const std::uint64_t other_leads =
-            mask_of(_mm256_or_si256(_mm256_cmpeq_epi8(v, x8e), _mm256_cmpeq_epi8(v, x8f)));
-        const std::uint64_t spaces =
-            mask_of(_mm256_and_si256(_mm256_cmpeq_epi8(v, a1), _mm256_cmpeq_epi8(second, a1)));
-        const bool cut = (firsts >> 31 & 1) != 0 && p[32] >= 0xA1 && p[32] <= 0xFE;
-        return {(firsts & mask_of(rules)) | other_leads, firsts & spaces, cut ? 31 : 32};
-    }
-
-    static bool holds_run(const unsigned char* p) {
-        return *p == '\n' || *p == '\r' || (p[0] == 0xA1 && p[1] == 0xA1);
-    }
-};
-
-// Copies the stretch at in that needs no work, 32 bytes at a time, and stops at the first
-// byte that does, when fewer than the window's bytes are left, or once the output has passed
-// out_limit. Needing work: the first byte of a character that Text says needs it, and, while
-// aligning, a blank. While the columns agree, a line end is plain too, and so is a run of
-// blanks followed on its line by anything but what may be a full-width space: it comes out as
-// it went in. Requires AVX2, and tables that fit the scan.
-template <typename Text>
-[[gnu::target("avx2")]] ScanStop scan_text(const Text& text, const unsigned char* in,
-                                           const unsigned char* in_end, std::ptrdiff_t window,
-                                           unsigned char* out, const unsigned char* out_limit,
-                                           const ScanOptions& options) {
-    const bool agree = options.columns_agree;
+// The plain scan of scan_euc_jp_blocks, 32 bytes in one register. Requires AVX2.
+[[gnu::target("avx2")]] ScanStop scan_euc_jp(const EucJpTable& table, const unsigned char* in,
+                                             const unsigned char* in_end, unsigned char* out,
+                                             const unsigned char* out_limit,
+                                             const ScanOptions& options) {
     const __m256i blank = _mm256_set1_epi8(' ');
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i cr = _mm256_set1_epi8('\r');
-    const unsigned char* p = in;
-    while (in_end - p >= window && out <= out_limit) {
+    const __m256i a1 = _mm256_set1_epi8(static_cast<char>(0xA1));
+    const __m256i x5d = _mm256_set1_epi8(static_cast<char>(0xFE - 0xA1));
+    const __m256i lead0 = _mm256_set1_epi8(static_cast<char>(table.rule_leads[0]));
+    const __m256i lead1 = _mm256_set1_epi8(static_cast<char>(table.rule_leads[1]));
+    const __m256i x8e = _mm256_set1_epi8(static_cast<char>(euc_jp_kana_lead));
+    const __m256i x8f = _mm256_set1_epi8(static_cast<char>(euc_jp_x0212_lead));
+    const auto masks = [&](const unsigned char* p, unsigned char* to)
+        __attribute__((target("avx2"))) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const ScanClasses classes = text.classify(p, v);
-        const __m256i line_end =
-            _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
-
-        const std::uint64_t work = classes.work;
-        int stop = work != 0 ? __builtin_ctzll(work) : 64;
-        const std::uint64_t blanks = options.align ? mask_of(_mm256_cmpeq_epi8(v, blank)) : 0;
-        if (!agree) {
-            const std::uint64_t more = mask_of(line_end) | blanks;
-            if (more != 0) stop = std::min(stop, __builtin_ctzll(more));
-        } else if (blanks != 0) {
-            std::uint64_t breaks = mask_of(line_end) | classes.space;
-            if (p[32] != ' ') {
-                // A run that reaches the end of the block ends at the byte behind it.
-                if (Text::holds_run(p + 32)) breaks |= behind_block;
-                stop = std::min(stop, first_held_blank(blanks, breaks));
-            } else {
-                const int held = first_held_blank(blanks, breaks);
-                const int cut = first_held_blank(blanks, behind_block);
-                if (cut < stop && cut < held) {
-                    if (cut > 0) {
-                        // A run that goes on behind the block is looked at from its start.
-                        p += cut;
-                        out += cut;
-                        continue;
-                    }
-                    // One that fills the block is followed to its end.
-                    std::ptrdiff_t run = 32;
-                    while (run < long_run && p + run < in_end && p[run] == ' ') ++run;
-                    const unsigned char* behind = p + run;
-                    if (run < long_run && in_end - behind >= 3 && !Text::holds_run(behind)) {
-                        std::memset(out, ' ', static_cast<std::size_t>(run));
-                        p = behind;
-                        out += run;
-                        continue;
-                    }
-                }
-                stop = std::min({stop, held, cut});
-            }
-        }
-        if (stop < classes.whole) {
-            p += stop;
-            out += stop;
-            break;
-        }
-        p += classes.whole;
-        out += classes.whole;
-    }
-    return {p, out};
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i offset = _mm256_sub_epi8(v, a1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
+        return EucJpMasks{
+            mask_of(_mm256_cmpeq_epi8(_mm256_min_epu8(offset, x5d), offset)),
+            mask_of(_mm256_or_si256(_mm256_cmpeq_epi8(v, lead0), _mm256_cmpeq_epi8(v, lead1))),
+            mask_of(_mm256_or_si256(_mm256_cmpeq_epi8(v, x8e), _mm256_cmpeq_epi8(v, x8f))),
+            mask_of(_mm256_and_si256(_mm256_cmpeq_epi8(v, a1), _mm256_cmpeq_epi8(second, a1))),
+            mask_of(_mm256_cmpeq_epi8(v, blank)),
+            mask_of(_mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr)))};
+    };
+    return scan_euc_jp_blocks(table, in, in_end, out, out_limit, options, masks);
 }
 
 // --- The block converter of Shift-JIS text --------------------------------------------------
@@ -826,17 +668,16 @@ COLFIT_AVX2_SCAN ScanStop shift_jis_scan_avx2(const PlainScan& scan, const unsig
     return scan_blocks<false>(scan, in, in_end, out, out_limit, options.align, options.punct);
 }
 
-ScanStop utf8_scan_avx2(const Utf8Rules&, const unsigned char* in, const unsigned char* in_end,
-                        unsigned char* out, const unsigned char* out_limit,
-                        const ScanOptions& options) {
-    return scan_text(Utf8ScanText(options), in, in_end, utf8_scan_window, out, out_limit, options);
-}
-
 ScanStop euc_jp_scan_avx2(const EucJpTable& table, const unsigned char* in,
                           const unsigned char* in_end, unsigned char* out,
                           const unsigned char* out_limit, const ScanOptions& options) {
-    return scan_text(EucJpScanText(table, options), in, in_end, euc_jp_scan_window, out, out_limit,
-                     options);
+    return scan_euc_jp(table, in, in_end, out, out_limit, options);
+}
+
+ScanStop utf8_scan_avx2(const Utf8Rules&, const unsigned char* in, const unsigned char* in_end,
+                        unsigned char* out, const unsigned char* out_limit,
+                        const ScanOptions& options) {
+    return scan_utf8(in, in_end, out, out_limit, options);
 }
 
 COLFIT_AVX2 BlockResult shift_jis_blocks_avx2(const BlockTables& tables, BlockCursor cursor,

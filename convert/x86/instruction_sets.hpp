@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The plain scans and block converters of the x86-64 instruction sets, one file for each set
-// (avx2.cpp, avx512.cpp); paths.cpp puts them together into the paths. Each function is
+// (sse2.cpp, avx2.cpp, avx512.cpp); paths.cpp puts them together into the paths. Each function is
 // compiled for its instructions and may only run where the processor has them.
 #pragma once
 
@@ -8,6 +8,17 @@
 #include "convert/euc_jp_table.hpp"
 #include "convert/plain_scan.hpp"
 #include "convert/utf8_rules.hpp"
+
+// SSE2, which every x86-64 processor has.
+ScanStop shift_jis_scan_sse2(const PlainScan& scan, const unsigned char* in,
+                             const unsigned char* in_end, unsigned char* out,
+                             const unsigned char* out_limit, const ScanOptions& options);
+ScanStop utf8_scan_sse2(const Utf8Rules& rules, const unsigned char* in,
+                        const unsigned char* in_end, unsigned char* out,
+                        const unsigned char* out_limit, const ScanOptions& options);
+ScanStop euc_jp_scan_sse2(const EucJpTable& table, const unsigned char* in,
+                          const unsigned char* in_end, unsigned char* out,
+                          const unsigned char* out_limit, const ScanOptions& options);
 
 // AVX2 (with BMI, BMI2, LZCNT and POPCNT).
 ScanStop shift_jis_scan_avx2(const PlainScan& scan, const unsigned char* in,

@@ -8,7 +8,8 @@ SimdPath processor_simd_path() {
     __builtin_cpu_init();
     const bool avx2 = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
                       __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx2");
-    if (!avx2) return SimdPath::scalar;
+    // SSE2 is part of x86-64 itself.
+    if (!avx2) return SimdPath::sse2;
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
         __builtin_cpu_supports("avx512vbmi2"))
@@ -18,6 +19,8 @@ SimdPath processor_simd_path() {
 
 const PathParts& path_parts(SimdPath path) {
     static constexpr PathParts scalar{nullptr, nullptr, nullptr, nullptr};
+    // No block converter: SSE2 has no byte shuffle for its lookups and packing.
+    static constexpr PathParts sse2{shift_jis_scan_sse2, nullptr, utf8_scan_sse2, euc_jp_scan_sse2};
     // The AVX-512 path scans plain text with AVX2, which every processor with AVX-512 has.
     static constexpr PathParts avx2{shift_jis_scan_avx2, shift_jis_blocks_avx2, utf8_scan_avx2,
                                     euc_jp_scan_avx2};
@@ -26,6 +29,8 @@ const PathParts& path_parts(SimdPath path) {
     switch (path) {
         case SimdPath::scalar:
             break;
+        case SimdPath::sse2:
+            return sse2;
         case SimdPath::avx2:
             return avx2;
         case SimdPath::avx512:
