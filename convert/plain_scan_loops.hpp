@@ -234,9 +234,10 @@ template <typename Classify>
     const unsigned char* in, const unsigned char* in_end, unsigned char* out,
     const unsigned char* out_limit, const ScanOptions& options, const Classify& classify) {
     struct Whole : decltype(classify(in, out)) {
-        std::ptrdiff_t whole() const { return 32; }
+        [[gnu::always_inline]] std::ptrdiff_t whole() const { return 32; }
     };
-    const auto blocks = [&classify](const unsigned char* p, unsigned char* to) {
+    const auto blocks = [&classify](const unsigned char* p, unsigned char* to)
+        __attribute__((always_inline)) {
         return Whole{classify(p, to)};
     };
     return scan_32_byte_blocks(in, in_end, utf8_scan_window, out, out_limit, options, blocks,
@@ -245,43 +246,46 @@ template <typename Classify>
 
 // --- The EUC-JP plain scan: blocks of 32 bytes ----------------------------------------------
 
-// The byte classes of 32 bytes that an instruction set finds for the EUC-JP scan, each a bit
-// mask over the 32 bytes:
-//   pair_bytes   0xA1 to 0xFE
-//   rule_leads   the table's two rule leads
-//   other_leads  0x8E and 0x8F
-//   spaces       0xA1 followed by 0xA1
-//   blanks, line_ends  0x20; LF and CR
-struct EucJpMasks {
-    std::uint64_t pair_bytes, rule_leads, other_leads, spaces, blanks, line_ends;
-};
+// The byte classes of 32 bytes that the EUC-JP scan asks an instruction set's classes for,
+// each a bit mask over the 32 bytes; only those that the options need are asked for.
+//   pair_bytes()   0xA1 to 0xFE
+//   rule_leads()   the table's two rule leads, where the instruction set leaves their second
+//                  bytes to the loop's look at the table's bitmaps; 0 where it looks them up
+//   rule_hits()    the rule leads whose second byte the bitmaps mark, where the set looks them
+//                  up; 0 where it leaves them to the loop
+//   other_leads()  0x8E and 0x8F
+//   spaces()       0xA1 followed by 0xA1
+//   blanks(), line_ends()  0x20; LF and CR
 
-// The classes of 32 bytes of EUC-JP as scan_32_byte_blocks asks for them. The characters of two
-// bytes are found from the start of each run of bytes 0xA1 to 0xFE, two at a time (a byte that
-// the run leaves over stands alone). Those under a rule lead whose second byte the table's
-// bitmap marks need work, and so does every 0x8E (a half-width kana) and 0x8F (a character of
-// three bytes), so that what follows them is never taken for a pair. A pair cut by the block's
-// end is left for the next block.
+// The classes of 32 bytes of EUC-JP as scan_32_byte_blocks asks for them, from the classes m
+// of an instruction set. The characters of two bytes are found from the start of each run of
+// bytes 0xA1 to 0xFE, two at a time (a byte that the run leaves over stands alone). Those under
+// a rule lead whose second byte the table's bitmap marks need work, and so does every 0x8E (a
+// half-width kana) and 0x8F (a character of three bytes), so that what follows them is never
+// taken for a pair. A pair cut by the block's end is left for the next block.
+template <typename Classes>
 struct EucJpBlock {
     const EucJpTable& table;
     const unsigned char* p;
     bool punct;
-    EucJpMasks m;
+    Classes m;
     std::uint64_t firsts;
 
-    EucJpBlock(const EucJpTable& t, const unsigned char* at, bool re_space, const EucJpMasks& masks)
-        : table(t), p(at), punct(re_space), m(masks) {
+    [[gnu::always_inline]] EucJpBlock(const EucJpTable& t, const unsigned char* at, bool re_space,
+                                      const Classes& classes)
+        : table(t), p(at), punct(re_space), m(classes) {
         constexpr std::uint64_t even = 0x55555555, odd = 0xAAAAAAAA;
+        const std::uint64_t pair_bytes = m.pair_bytes();
         // A run that begins at an odd offset loses its bits when its first bit is added.
-        const std::uint64_t starts = m.pair_bytes & ~(m.pair_bytes << 1);
-        const std::uint64_t even_runs = m.pair_bytes & (m.pair_bytes + (starts & odd));
-        firsts = (even_runs & even) | (m.pair_bytes & ~even_runs & odd);
+        const std::uint64_t starts = pair_bytes & ~(pair_bytes << 1);
+        const std::uint64_t even_runs = pair_bytes & (pair_bytes + (starts & odd));
+        firsts = (even_runs & even) | (pair_bytes & ~even_runs & odd);
     }
 
-    std::uint64_t work() const {
-        std::uint64_t work = m.other_leads;
-        // Only the rule leads before the first other lead can stop the scan sooner.
-        std::uint64_t candidates = m.rule_leads & firsts & ((work & (0 - work)) - 1);
+    [[gnu::always_inline]] std::uint64_t work() const {
+        std::uint64_t work = m.other_leads() | (m.rule_hits() & firsts);
+        // Only the rule leads before the first stop found so far can stop the scan sooner.
+        std::uint64_t candidates = m.rule_leads() & firsts & ((work & (0 - work)) - 1);
         while (candidates != 0) {
             const unsigned at = static_cast<unsigned>(__builtin_ctzll(candidates));
             const unsigned bit = p[at + 1] - 0x80u;
@@ -292,24 +296,27 @@ struct EucJpBlock {
         }
         return work;
     }
-    std::uint64_t blanks() const { return m.blanks; }
-    std::uint64_t line_ends() const { return m.line_ends; }
-    std::uint64_t run_breaks() const { return m.line_ends | (firsts & m.spaces); }
-    std::ptrdiff_t whole() const {
+    [[gnu::always_inline]] std::uint64_t blanks() const { return m.blanks(); }
+    [[gnu::always_inline]] std::uint64_t line_ends() const { return m.line_ends(); }
+    [[gnu::always_inline]] std::uint64_t run_breaks() const {
+        return m.line_ends() | (firsts & m.spaces());
+    }
+    [[gnu::always_inline]] std::ptrdiff_t whole() const {
         const bool cut = (firsts >> 31 & 1) != 0 && p[32] >= 0xA1 && p[32] <= 0xFE;
         return cut ? 31 : 32;
     }
 };
 
-// The EUC-JP plain scan over blocks whose masks classify(at, to) finds (copying the 32 bytes at
-// at to to). Requires EucJpTable::scan_fits.
+// The EUC-JP plain scan over blocks whose classes classify(at, to) finds (copying the 32 bytes
+// at at to to). Requires EucJpTable::scan_fits.
 template <typename Classify>
 [[gnu::always_inline]] inline ScanStop scan_euc_jp_blocks(
     const EucJpTable& table, const unsigned char* in, const unsigned char* in_end,
     unsigned char* out, const unsigned char* out_limit, const ScanOptions& options,
     const Classify& classify) {
-    const auto blocks = [&](const unsigned char* p, unsigned char* to) {
-        return EucJpBlock(table, p, options.punct, classify(p, to));
+    const auto blocks = [&](const unsigned char* p, unsigned char* to)
+        __attribute__((always_inline)) {
+        return EucJpBlock<decltype(classify(p, to))>(table, p, options.punct, classify(p, to));
     };
     return scan_32_byte_blocks(in, in_end, euc_jp_scan_window, out, out_limit, options, blocks,
                                holds_euc_jp_run);

@@ -183,9 +183,22 @@ struct EucJpConstants {
     __m128i blank, lf, cr, a1, x5d, lead0, lead1, x8e, x8f;
 };
 
-// The classes of 16 bytes, in the order of EucJpMasks.
+// The classes of 16 bytes.
 struct EucJpClasses {
     __m128i pair_bytes, rule_leads, other_leads, spaces, blanks, line_ends;
+};
+
+// The classes of 32 bytes as scan_euc_jp_blocks asks for them; the rule leads' second bytes
+// are left to the loop (SSE2 has no byte shuffle).
+struct EucJpHalves {
+    EucJpClasses low, high;
+    std::uint64_t pair_bytes() const { return bits_of(low.pair_bytes, high.pair_bytes); }
+    std::uint64_t rule_leads() const { return bits_of(low.rule_leads, high.rule_leads); }
+    static std::uint64_t rule_hits() { return 0; }
+    std::uint64_t other_leads() const { return bits_of(low.other_leads, high.other_leads); }
+    std::uint64_t spaces() const { return bits_of(low.spaces, high.spaces); }
+    std::uint64_t blanks() const { return bits_of(low.blanks, high.blanks); }
+    std::uint64_t line_ends() const { return bits_of(low.line_ends, high.line_ends); }
 };
 
 inline EucJpClasses classify(const EucJpConstants& k, const unsigned char* p, unsigned char* to) {
@@ -214,12 +227,7 @@ ScanStop scan_euc_jp(const EucJpTable& table, const unsigned char* in, const uns
                            bytes(euc_jp_kana_lead),
                            bytes(euc_jp_x0212_lead)};
     const auto masks = [&k](const unsigned char* p, unsigned char* to) {
-        const EucJpClasses low = classify(k, p, to);
-        const EucJpClasses high = classify(k, p + 16, to + 16);
-        return EucJpMasks{
-            bits_of(low.pair_bytes, high.pair_bytes),   bits_of(low.rule_leads, high.rule_leads),
-            bits_of(low.other_leads, high.other_leads), bits_of(low.spaces, high.spaces),
-            bits_of(low.blanks, high.blanks),           bits_of(low.line_ends, high.line_ends)};
+        return EucJpHalves{classify(k, p, to), classify(k, p + 16, to + 16)};
     };
     return scan_euc_jp_blocks(table, in, in_end, out, out_limit, options, masks);
 }
