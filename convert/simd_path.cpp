@@ -12,6 +12,10 @@ SimdPath processor_best() {
     return best;
 }
 
+bool same_family(SimdPath a, SimdPath b) {
+    return (a == SimdPath::neon) == (b == SimdPath::neon);
+}
+
 }  // namespace
 
 SimdPath detected_simd_path() {
@@ -26,7 +30,8 @@ SimdPath detected_simd_path() {
 }
 
 std::optional<SimdPath> simd_path_named(std::string_view name) {
-    for (SimdPath path : {SimdPath::scalar, SimdPath::sse2, SimdPath::avx2, SimdPath::avx512}) {
+    for (SimdPath path :
+         {SimdPath::scalar, SimdPath::sse2, SimdPath::avx2, SimdPath::avx512, SimdPath::neon}) {
         if (name == simd_path_name(path)) return path;
     }
     return std::nullopt;
@@ -34,6 +39,8 @@ std::optional<SimdPath> simd_path_named(std::string_view name) {
 
 SimdPath usable_simd_path(SimdPath wanted) {
     const SimdPath best = processor_best();
+    if (wanted == SimdPath::scalar || best == SimdPath::scalar) return SimdPath::scalar;
+    if (!same_family(wanted, best)) return best;
     return wanted < best ? wanted : best;
 }
 
@@ -47,6 +54,8 @@ const char* simd_path_name(SimdPath path) {
             return "avx2";
         case SimdPath::avx512:
             return "avx512";
+        case SimdPath::neon:
+            return "neon";
     }
     return "scalar";
 }

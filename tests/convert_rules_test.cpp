@@ -249,10 +249,42 @@ TEST(CharTable, AgreesWithFindRuleForEveryCharacter) {
 // COLFIT_SIMD names every path, so that a test or benchmark that forces one gets that one and
 // not silently the processor's widest.
 TEST(SimdPath, EveryPathByItsName) {
-    for (SimdPath path : {SimdPath::scalar, SimdPath::sse2, SimdPath::avx2, SimdPath::avx512})
+    for (SimdPath path :
+         {SimdPath::scalar, SimdPath::sse2, SimdPath::avx2, SimdPath::avx512, SimdPath::neon})
         EXPECT_EQ(simd_path_named(simd_path_name(path)), path) << simd_path_name(path);
     for (const char* other : {"", "SSE2", "sse", "avx", "avx2 ", "widest"})
         EXPECT_EQ(simd_path_named(other), std::nullopt) << '"' << other << '"';
+}
+
+// Whatever path a caller asks for, the converters get one this processor runs, with the plain
+// scans of its family. Tests and benchmarks name the widest path of either family (FeedPlan asks
+// for avx512 by default); a wrong answer would leave them on the portable path without a word.
+TEST(SimdPath, EveryWantedPathGivesOneTheProcessorRuns) {
+    const std::vector<SimdPath> usable = usable_simd_paths();
+    ASSERT_FALSE(usable.empty());
+    EXPECT_EQ(usable.front(), SimdPath::scalar);
+    const SimdPath widest = usable.back();
+    for (SimdPath wanted :
+         {SimdPath::scalar, SimdPath::sse2, SimdPath::avx2, SimdPath::avx512, SimdPath::neon}) {
+        const SimdPath given = usable_simd_path(wanted);
+        EXPECT_NE(std::find(usable.begin(), usable.end(), given), usable.end())
+            << simd_path_name(wanted) << " gave " << simd_path_name(given);
+        EXPECT_EQ(usable_simd_path(given), given) << simd_path_name(given);
+        // A path the processor does not run stands for its widest.
+        if (std::find(usable.begin(), usable.end(), wanted) == usable.end()) {
+            EXPECT_EQ(given, widest) << simd_path_name(wanted);
+        }
+    }
+    EXPECT_EQ(usable_simd_path(SimdPath::scalar), SimdPath::scalar);
+}
+
+TEST(SimdPath, EveryPathButScalarHasThePlainScans) {
+    for (SimdPath path : usable_simd_paths()) {
+        const PathParts& parts = path_parts(path);
+        const bool vector = path != SimdPath::scalar;
+        EXPECT_EQ(parts.shift_jis_scan != nullptr, vector) << simd_path_name(path);
+        EXPECT_EQ(parts.utf8_scan != nullptr, vector) << simd_path_name(path);
+    }
 }
 
 // On x86-64 the SSE2 path has the plain scans of both encodings and no block converter.

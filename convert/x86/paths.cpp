@@ -28,6 +28,7 @@ const PathParts& path_parts(SimdPath path) {
                                       euc_jp_scan_avx2};
     switch (path) {
         case SimdPath::scalar:
+        case SimdPath::neon:  // never usable here
             break;
         case SimdPath::sse2:
             return sse2;
