@@ -137,17 +137,6 @@ inline std::int64_t lag_below(std::uint64_t emit_one, std::uint64_t emit_two, st
            static_cast<std::int64_t>(p);
 }
 
-// The level (see write_block) after the last of the line ends ended, or level when there is
-// none. A conditional move, not a branch: whether a line ended before a run end cannot be
-// predicted.
-template <typename Bits>
-inline std::int64_t after_line_ends(std::uint64_t ended, std::uint64_t emit_one,
-                                    std::uint64_t emit_two, std::int64_t level) {
-    // The lag after the last line end is the lag before it: its LF writes itself.
-    const std::int64_t reset = lag_below<Bits>(emit_one, emit_two, Bits::highest_bit(ended));
-    return Bits::choose(ended, reset, level);
-}
-
 // A converted block whose output waits in a staging area: what its bytes write and where its
 // events are.
 struct StagedBlock {
@@ -160,26 +149,50 @@ inline unsigned staged_bytes(const StagedBlock& block) {
                                  __builtin_popcountll(block.emit_two));
 }
 
+// What write_block asks of a staged block, for the blocks of Shift-JIS text, where a column is
+// a byte: output bytes below p, and output columns minus input columns below p (the lag).
+template <typename Bits>
+inline std::int64_t bytes_below(const StagedBlock& block, std::uint64_t p) {
+    return emitted_below<Bits>(block.emit_one, block.emit_two, p);
+}
+template <typename Bits>
+inline std::int64_t column_lag_below(const StagedBlock& block, std::uint64_t p) {
+    return lag_below<Bits>(block.emit_one, block.emit_two, p);
+}
+inline std::int64_t column_lag(const StagedBlock& block) {
+    return static_cast<std::int64_t>(staged_bytes(block)) - 64;
+}
+
+// The level (see write_block) after the last of the line ends ended, or level when there is
+// none. A conditional move, not a branch: whether a line ended before a run end cannot be
+// predicted.
+template <typename Bits, typename Block>
+inline std::int64_t after_line_ends(std::uint64_t ended, const Block& block, std::int64_t level) {
+    // The lag after the last line end is the lag before it: its LF writes itself.
+    const std::int64_t reset = column_lag_below<Bits>(block, Bits::highest_bit(ended));
+    return Bits::choose(ended, reset, level);
+}
+
 // Writes the output of a staged block, which stands in staged, with the blanks of its run ends,
 // and moves gap to the end of the block and staged past its staged bytes. copy(to, from) writes 64
 // bytes from from, blanks(to) 64 blanks; both may write up to 128 bytes beyond the output. Returns
 // 64, or the byte of a run end that needs more than block_blanks blanks: the output then stands
 // before that character and gap is the run's.
 //
-// With lag(p) = (output bytes below p) - p, the gap before the character at p is level +
-// (p - output bytes below p), where level starts as the gap at the block's start, becomes
-// lag(q) at a line end q, and after a run end at p with n blanks is level - n. Since
-// n = max(0, level - lag(p)), a run end just takes level = min(level, lag(p)), and writes the
-// difference as blanks.
-template <typename Bits, typename Copy, typename Blanks>
-[[gnu::always_inline]] inline unsigned write_block(const StagedBlock& block,
+// With lag(p) = (output columns below p) - (input columns below p), the gap before the character
+// at p is level - lag(p), where level starts as the gap at the block's start, becomes lag(q) at
+// a line end q, and after a run end at p with n blanks is level - n. Since n = max(0, level -
+// lag(p)), a run end just takes level = min(level, lag(p)), and writes the difference as blanks.
+// Block gives the lag (column_lag_below and column_lag) and the output bytes below p
+// (bytes_below): in Shift-JIS text columns are bytes, in UTF-8 only a rule moves them apart.
+template <typename Bits, typename Block, typename Copy, typename Blanks>
+[[gnu::always_inline]] inline unsigned write_block(const Block& block,
                                                    const unsigned char*& staged_ref,
                                                    unsigned char*& out_ref, std::int64_t& gap,
                                                    const Copy& copy, const Blanks& blanks) {
     // Kept in registers: the bytes written through out could alias out_ref, staged_ref and gap.
     unsigned char* out = out_ref;
     const unsigned char* const staged = staged_ref;
-    const std::uint64_t emit_one = block.emit_one, emit_two = block.emit_two;
     std::uint64_t line_ends = block.line_ends;  // those not yet taken into account
     const unsigned char* from = staged;         // the next staged byte not yet out
     std::int64_t level = gap;
@@ -187,13 +200,13 @@ template <typename Bits, typename Copy, typename Blanks>
     const auto take_line_ends = [&](std::uint64_t p) {
         const std::uint64_t ended = Bits::below(line_ends, p);
         line_ends ^= ended;
-        level = after_line_ends<Bits>(ended, emit_one, emit_two, level);
+        level = after_line_ends<Bits>(ended, block, level);
     };
     for (std::uint64_t events = block.run_ends; events != 0; events &= events - 1) {
         const std::uint64_t p = Bits::lowest_bit(events);
         take_line_ends(p);
-        const std::int64_t lag = lag_below<Bits>(emit_one, emit_two, p);
-        const unsigned char* const to = staged + (lag + static_cast<std::int64_t>(p));
+        const std::int64_t lag = column_lag_below<Bits>(block, p);
+        const unsigned char* const to = staged + bytes_below<Bits>(block, p);
         const std::int64_t lower = lag < level ? lag : level;
         const std::int64_t count = level - lower;
         // The piece before the run end, then its blanks.
@@ -211,13 +224,13 @@ template <typename Bits, typename Copy, typename Blanks>
         level = lower;
     }
     // The line ends after the last run end, and the lag of the whole block.
-    level = after_line_ends<Bits>(line_ends, emit_one, emit_two, level);
-    const std::int64_t lag = static_cast<std::int64_t>(staged_bytes(block)) - 64;
+    level = after_line_ends<Bits>(line_ends, block, level);
+    const unsigned char* const staged_end = staged + staged_bytes(block);
     copy(out, from);
     copy(out + 64, from + 64);
-    out_ref = out + (staged + (lag + 64) - from);
-    staged_ref = staged + (lag + 64);
-    gap = level - lag;
+    out_ref = out + (staged_end - from);
+    staged_ref = staged_end;
+    gap = level - column_lag(block);
     return 64;
 }
 
@@ -241,40 +254,41 @@ inline BlockCursor finish_blocks(const unsigned char* in, unsigned char* out, st
 }
 
 // A group of blocks once converted.
+template <typename Carry = BlockCarry>
 struct BlockGroup {
     const unsigned char* in;  // the input after it
-    BlockCarry carry;         // what its last block hands to the next
+    Carry carry;              // what its last block hands to the next
     unsigned count;           // its blocks
     bool may_end;             // the last may end the call
 };
 
 // Converts whole blocks from cursor on, a group at a time, and writes each group out when it is
 // converted, so that converting runs without a branch it cannot predict. fill(in, carry,
-// staged, blocks) converts up to block_group blocks from in while block_window bytes are left
-// and in is before the stop, stages their output in staged one after the other and records them
-// in blocks; it stops after a block that may_end_blocks. copy and blanks are as for
-// write_block. When nothing holds back blanks, no block has a run end, and the blocks are
+// staged, blocks) converts up to block_group blocks from in while the encoding's block window
+// is at hand and in is before the stop, stages their output in staged one after the other and
+// records them in blocks (of type Block, see write_block); it stops after a block that may end
+// the call. finish(in, out, gap, carry) ends the call at in with what the last block's carry
+// says of the bytes there, and carry starts as the carry before cursor. copy and blanks are as
+// for write_block. When nothing holds back blanks, no block has a run end, and the blocks are
 // staged right in the output. The plain scan takes over after settings.plain_blocks blocks in a
 // row that needed no work.
-template <typename Bits, typename Fill, typename Copy, typename Blanks>
-[[gnu::always_inline]] inline BlockResult convert_groups(BlockCursor cursor,
-                                                         const unsigned char* out_limit,
-                                                         const BlockOptions& settings,
-                                                         const Fill& fill, const Copy& copy,
-                                                         const Blanks& blanks) {
+template <typename Bits, typename Block, typename Carry, typename Fill, typename Finish,
+          typename Copy, typename Blanks>
+[[gnu::always_inline]] inline BlockResult convert_block_groups(
+    BlockCursor cursor, Carry carry, const unsigned char* out_limit, const BlockOptions& settings,
+    const Fill& fill, const Finish& finish, const Copy& copy, const Blanks& blanks) {
     const unsigned plain_blocks = settings.plain_blocks;
     const unsigned char* in = cursor.in;
     unsigned char* out = cursor.out;
     std::int64_t gap = cursor.gap;
-    BlockCarry carry{0, 0, 0, 0, cursor.blank_pending ? 1u : 0u};
     alignas(64) unsigned char staged[block_group * 128 + 256];
-    StagedBlock blocks[block_group];
+    Block blocks[block_group];
     unsigned plain_run = 0;  // blocks in a row, to the last, that needed no work
     const bool in_place = !settings.align && !settings.punct_align && !cursor.blank_pending;
     for (;;) {
-        if (out > out_limit) return {finish_blocks(in, out, gap, carry), BlockEnd::output};
+        if (out > out_limit) return {finish(in, out, gap, carry), BlockEnd::output};
         const unsigned char* const group_in = in;
-        const BlockGroup group = fill(in, carry, in_place ? out : staged, blocks);
+        const BlockGroup<Carry> group = fill(in, carry, in_place ? out : staged, blocks);
         if (group.count == 0) break;
         in = group.in;
         carry = group.carry;
@@ -283,12 +297,10 @@ template <typename Bits, typename Fill, typename Copy, typename Blanks>
         if (in_place) {
             // Only the columns move on: to the last line end, then past it.
             for (unsigned b = 0; b < group.count; ++b) {
-                const StagedBlock& block = blocks[b];
-                const unsigned total = staged_bytes(block);
-                gap = after_line_ends<Bits>(block.line_ends, block.emit_one, block.emit_two, gap) +
-                      64 - static_cast<std::int64_t>(total);
+                const Block& block = blocks[b];
+                gap = after_line_ends<Bits>(block.line_ends, block, gap) - column_lag(block);
                 block_out = out;
-                out += total;
+                out += staged_bytes(block);
             }
         } else {
             const unsigned char* from = staged;
@@ -304,11 +316,22 @@ template <typename Bits, typename Fill, typename Copy, typename Blanks>
         // work unless it was the group's only block.
         if (group.may_end && out - block_out == 64 && gap == 0) {
             plain_run = group.count == 1 ? plain_run + 1 : 1;
-            if (plain_run >= plain_blocks)
-                return {finish_blocks(in, out, gap, carry), BlockEnd::plain};
+            if (plain_run >= plain_blocks) return {finish(in, out, gap, carry), BlockEnd::plain};
         } else {
             plain_run = 0;
         }
     }
-    return {finish_blocks(in, out, gap, carry), BlockEnd::input};
+    return {finish(in, out, gap, carry), BlockEnd::input};
+}
+
+// convert_block_groups for the blocks of Shift-JIS text.
+template <typename Bits, typename Fill, typename Copy, typename Blanks>
+[[gnu::always_inline]] inline BlockResult convert_groups(BlockCursor cursor,
+                                                         const unsigned char* out_limit,
+                                                         const BlockOptions& settings,
+                                                         const Fill& fill, const Copy& copy,
+                                                         const Blanks& blanks) {
+    const BlockCarry carry{0, 0, 0, 0, cursor.blank_pending ? 1u : 0u};
+    return convert_block_groups<Bits, StagedBlock>(cursor, carry, out_limit, settings, fill,
+                                                   finish_blocks, copy, blanks);
 }

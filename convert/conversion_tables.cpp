@@ -15,6 +15,7 @@ void build_conversion_tables(ConversionTables& tables, const TableChoice& choice
         case TextEncoding::utf8:
             build_utf8_rules(tables.utf8.rules, tables.rules);
             build_utf8_table(tables.utf8.chars, tables.utf8.rules);
+            build_utf8_block_tables(tables.utf8.blocks, tables.utf8.chars);
             break;
         case TextEncoding::euc_jp:
             build_euc_jp_table(tables.euc_jp, tables.rules);

@@ -10,6 +10,7 @@
 #include "convert/euc_jp_table.hpp"
 #include "convert/plain_scan.hpp"
 #include "convert/rule_index.hpp"
+#include "convert/utf8_blocks.hpp"
 #include "convert/utf8_rules.hpp"
 
 // What the tables are built for.
@@ -26,11 +27,12 @@ struct ShiftJisTables {
     BlockTables blocks;
 };
 
-// The tables of UTF-8 text: the rules in UTF-8 (which the plain scan reads too) and the
-// per-character lookup made from them.
+// The tables of UTF-8 text: the rules in UTF-8 (which the plain scan reads too), the
+// per-character lookup made from them, and the block converter's view of that.
 struct Utf8Tables {
     Utf8Rules rules;
     Utf8Table chars;
+    Utf8BlockTables blocks;
 };
 
 // Built in place and never copied: the index and the lookups point into the value. The

@@ -18,6 +18,7 @@ struct ShiftJis {
     static constexpr std::int64_t mark_width = 1;
     static constexpr std::ptrdiff_t scan_window = ::scan_window;
     static constexpr bool has_block_converter = true;
+    static constexpr std::ptrdiff_t block_window = ::block_window;
 
     static const Tables& tables(const ConversionTables& t) { return t.shift_jis; }
     static const StreamTable& stream(const Tables& t) { return t.chars.stream; }

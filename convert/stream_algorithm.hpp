@@ -11,8 +11,8 @@
 //   E::read<near_end>(tables, b, p, end, final)  the character at p whose first byte, b, is a lead
 //   E::mark_at<near_end>(tables, q, end, final)  the mark that the character at q is
 //   E::scan_window, E::scan_tables, E::scan_fits, E::plain_scan(path)   its plain scan
-//   E::has_block_converter and, when it has one, E::block_tables, E::blocks_fit,
-//   E::block_converter(path)
+//   E::has_block_converter and, when it has one, E::block_window, E::block_tables,
+//   E::blocks_fit, E::block_converter(path)
 // With near_end false, at least margin bytes are at hand at p (or q's character) and nothing is
 // checked against end.
 #pragma once
@@ -325,7 +325,7 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
         // Dense text, where the plain scan stopped soon, goes by blocks through the block
         // converter until a block comes out unchanged and the plain scan may take over again.
         if constexpr (E::has_block_converter) {
-            if (c.use_blocks && left >= block_window && (!scan || scan_from > cur.p + 1)) {
+            if (c.use_blocks && left >= E::block_window && (!scan || scan_from > cur.p + 1)) {
                 BlockResult r = E::block_converter(*c.path)(
                     E::block_tables(tables), {cur.p, cur.out, cur.gap, false}, end, end, hand_at,
                     {s.align, s.punct, plain_blocks});

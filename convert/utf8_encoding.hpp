@@ -2,7 +2,7 @@
 // UTF-8 as the stream algorithm reads it (convert/stream_algorithm.hpp): a well-formed sequence
 // is one character, any other byte a character by itself (base/utf8.hpp); a sequence that the
 // bytes at hand begin but do not finish waits for the rest. The half-width marks are three
-// bytes each. There is no block converter.
+// bytes each.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +21,8 @@ struct Utf8 {
     static constexpr std::ptrdiff_t mark_length = 3;
     static constexpr std::int64_t mark_width = 1;
     static constexpr std::ptrdiff_t scan_window = utf8_scan_window;
-    static constexpr bool has_block_converter = false;
+    static constexpr bool has_block_converter = true;
+    static constexpr std::ptrdiff_t block_window = utf8_block_window;
 
     static const Tables& tables(const ConversionTables& t) { return t.utf8; }
     static const StreamTable& stream(const Tables& t) { return t.chars.stream; }
@@ -47,4 +48,8 @@ struct Utf8 {
     static const Utf8Rules& scan_tables(const Tables& t) { return t.rules; }
     static bool scan_fits(const Tables& t) { return t.rules.scan_fits; }
     static PlainScanner<Utf8Rules> plain_scan(const PathParts& parts) { return parts.utf8_scan; }
+
+    static const Utf8BlockTables& block_tables(const Tables& t) { return t.blocks; }
+    static bool blocks_fit(const Tables& t) { return t.blocks.usable; }
+    static Utf8BlockConverter block_converter(const PathParts& parts) { return parts.utf8_blocks; }
 };

@@ -11,6 +11,7 @@
 #include "convert/block_masks.hpp"
 #include "convert/converter.hpp"
 #include "convert/plain_scan_loops.hpp"
+#include "convert/utf8_block_masks.hpp"
 #include "convert/x86/bits.hpp"
 #include "convert/x86/instruction_sets.hpp"
 
@@ -687,7 +688,7 @@ COLFIT_AVX2 BlockResult convert(const BlockTables& t, BlockCursor cursor,
             in += 64;
             if ((may_end = may_end_blocks(plan, carry))) break;
         }
-        return BlockGroup{in, carry, count, may_end};
+        return BlockGroup<>{in, carry, count, may_end};
     };
     return convert_groups<X86Bits>(cursor, out_limit, settings, fill, StagedCopy{},
                                    BlankFill{constant<' '>(consts)});
@@ -731,4 +732,211 @@ COLFIT_AVX2 BlockResult shift_jis_blocks_avx2(const BlockTables& tables, BlockCu
     const int rows = tables.pair_rows < 1 ? 1 : tables.pair_rows > 8 ? 8 : tables.pair_rows;
     return by_rows[options.punct_align][rows - 1](tables, cursor, in_end, in_stop, out_limit,
                                                   options);
+}
+
+// The block converter of UTF-8 text with AVX2. The masks come from compares as with AVX-512,
+// but AVX2 has no lookup of 64 entries at once: the rules of a block are looked up one by one
+// from the positions where a row's sequence begins, each writing its three candidates at its
+// three bytes (into the next block for the last ones), and eight bytes at a time are packed by
+// a byte shuffle from a table of 256.
+namespace {
+
+// The shuffle that packs the bytes of a mask of eight to the front.
+struct PackTable {
+    alignas(16) unsigned char shuffle[256][8];
+};
+
+constexpr PackTable make_pack_table() {
+    PackTable t{};
+    for (int m = 0; m < 256; ++m) {
+        int k = 0;
+        for (int b = 0; b < 8; ++b)
+            if ((m >> b & 1) != 0) t.shuffle[m][k++] = static_cast<unsigned char>(b);
+        for (; k < 8; ++k) t.shuffle[m][k] = 0x80;
+    }
+    return t;
+}
+
+constexpr PackTable pack_table = make_pack_table();
+
+// Packs the bytes of written (64) that emit chooses to staged, and moves it past them.
+COLFIT_AVX2 inline void pack_block(const unsigned char* written, std::uint64_t emit,
+                                   unsigned char*& staged) {
+    for (int g = 0; g < 8; ++g) {
+        const unsigned m = static_cast<unsigned>(emit >> (8 * g)) & 0xFF;
+        const __m128i bytes8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(written + 8 * g));
+        const __m128i shuffle =
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pack_table.shuffle[m]));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(staged), _mm_shuffle_epi8(bytes8, shuffle));
+        staged += X86Bits::bit_count(m);
+    }
+}
+
+COLFIT_AVX2 inline __m256i load32(const unsigned char* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+COLFIT_AVX2 inline void store32(unsigned char* at, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+}
+
+// The bytes of a block equal to value, and (with next) those followed by next.
+COLFIT_AVX2 inline std::uint64_t equal_bytes(const unsigned char* in, unsigned char value) {
+    return join(bits(_mm256_cmpeq_epi8(load32(in), bytes(value))),
+                bits(_mm256_cmpeq_epi8(load32(in + 32), bytes(value))));
+}
+
+// What the converter keeps from block to block: the candidates that a block's last rules
+// write into the next one.
+struct Utf8Staging {
+    alignas(32) unsigned char first[64];    // at the rules' first bytes, 0 elsewhere
+    alignas(32) unsigned char second[96];   // at their second bytes
+    alignas(32) unsigned char third[96];    // at their third bytes
+    alignas(32) unsigned char row[64];      // the row of the sequence that begins at each byte
+    alignas(32) unsigned char written[64];  // what each byte writes if it writes
+};
+
+template <bool align, bool punct_align>
+[[gnu::always_inline]] COLFIT_AVX2 inline Utf8Plan convert_utf8_block(const Utf8BlockTables& t,
+                                                                      const unsigned char* in,
+                                                                      Utf8BlockCarry& carry,
+                                                                      const BlockOptions& settings,
+                                                                      Utf8Staging& s) {
+    // The rows of the sequences that begin at each byte, their third byte a continuation one.
+    std::uint64_t found = 0;
+    for (int h = 0; h < 2; ++h) {
+        const __m256i x = load32(in + 32 * h), at1 = load32(in + 32 * h + 1);
+        __m256i row = _mm256_setzero_si256();
+        __m256i any = _mm256_setzero_si256();
+        for (int r = 0; r < t.rows; ++r) {
+            const __m256i m = _mm256_and_si256(_mm256_cmpeq_epi8(x, bytes(t.row_first[r])),
+                                               _mm256_cmpeq_epi8(at1, bytes(t.row_second[r])));
+            row = _mm256_blendv_epi8(row, bytes(static_cast<unsigned char>(r)), m);
+            any = _mm256_or_si256(any, m);
+        }
+        const __m256i third_continues =
+            _mm256_cmpgt_epi8(bytes(0xC0), load32(in + 32 * h + 2));  // signed: 0x80-0xBF
+        found |= static_cast<std::uint64_t>(bits(_mm256_and_si256(any, third_continues)))
+                 << (32 * h);
+        store32(s.row + 32 * h, row);
+    }
+
+    // The rules one by one: their candidates, and what they do.
+    const __m256i zero = _mm256_setzero_si256();
+    store32(s.first, zero);
+    store32(s.first + 32, zero);
+    s.second[0] = s.second[64];
+    s.third[0] = s.third[64];
+    s.third[1] = s.third[65];
+    store32(s.second + 1, zero);
+    store32(s.second + 33, zero);
+    store32(s.third + 2, zero);
+    store32(s.third + 34, zero);
+    Utf8BlockChars c{};
+    for (std::uint64_t rest = found; rest != 0; rest &= rest - 1) {
+        const std::uint64_t p = X86Bits::lowest_bit(rest);
+        const std::uint64_t bit = std::uint64_t{1} << p;
+        const unsigned char* at = in + p;
+        const int e = s.row[p] * 64 + (at[2] & 0x3F);
+        const unsigned info = t.info[e];
+        unsigned char second = t.second[e], third = t.third[e];
+        std::uint32_t after = 0;  // the three bytes after the sequence
+        std::memcpy(&after, at + 3, 3);
+        std::uint32_t voiced = 0, semi = 0;
+        std::memcpy(&voiced, t.voiced_mark, 3);
+        std::memcpy(&semi, t.semi_voiced_mark, 3);
+        const bool takes_voiced = (info & utf8_has_voiced) != 0 && after == voiced;
+        const bool takes_semi = (info & utf8_has_semi_voiced) != 0 && after == semi;
+        if (takes_voiced) {
+            second = t.voiced_second[e];
+            third = t.voiced_third[e];
+        } else if (takes_semi) {
+            second = t.semi_voiced_second[e];
+            third = t.semi_voiced_third[e];
+        }
+        s.first[p] = t.first[e];
+        s.second[p + 1] = second;
+        s.third[p + 2] = third;
+        c.rule_leads |= t.first[e] != 0 ? bit : 0;
+        c.marked |= takes_voiced || takes_semi ? bit : 0;
+        c.more |= (info & utf8_column_more) != 0 ? bit : 0;
+        c.less |= (info & utf8_column_less) != 0 ? bit : 0;
+        c.less_next |= (info & utf8_column_less_next) != 0 ? bit : 0;
+        c.blank_like |= (info & utf8_blank_like) != 0 ? bit : 0;
+        c.stop |= (info & utf8_stop) != 0 ? bit : 0;
+    }
+    if (!align) c.blank_like = 0;
+    if (!punct_align) c.stop = 0;
+    const auto nonzero = [](const unsigned char* at) COLFIT_AVX2 {
+        return ~join(bits(_mm256_cmpeq_epi8(load32(at), _mm256_setzero_si256())),
+                     bits(_mm256_cmpeq_epi8(load32(at + 32), _mm256_setzero_si256())));
+    };
+    c.written_second = nonzero(s.second);
+    c.written_third = nonzero(s.third);
+    if constexpr (align) c.blank = equal_bytes(in, ' ');
+    c.line_end = equal_bytes(in, '\n');
+    if constexpr (align || punct_align)
+        c.cr_lf = equal_bytes(in, '\r') &
+                  (c.line_end >> 1 | (in[64] == '\n' ? std::uint64_t{1} << 63 : 0));
+    const Utf8Plan plan = plan_utf8_block(c, carry, settings);
+
+    // Each byte writes itself, its rule's first byte, or the second or third of a rule before.
+    for (int h = 0; h < 2; ++h) {
+        __m256i written = load32(in + 32 * h);
+        const auto put = [&](std::uint64_t mask, const unsigned char* from) COLFIT_AVX2 {
+            written = _mm256_blendv_epi8(written, load32(from + 32 * h),
+                                         expand(static_cast<std::uint32_t>(mask >> (32 * h))));
+        };
+        put(plan.rules, s.first);
+        put(plan.second, s.second);
+        put(plan.third, s.third);
+        store32(s.written + 32 * h, written);
+    }
+    return plan;
+}
+
+template <bool align, bool punct_align>
+COLFIT_AVX2 BlockResult convert_utf8(const Utf8BlockTables& tables, BlockCursor cursor,
+                                     const unsigned char* in_end, const unsigned char* in_stop,
+                                     const unsigned char* out_limit, const BlockOptions& given) {
+    const BlockOptions settings{align, punct_align, given.plain_blocks};
+    Utf8Staging s;
+    std::memset(s.second, 0, sizeof s.second);
+    std::memset(s.third, 0, sizeof s.third);
+    const auto fill = [&](const unsigned char* in, Utf8BlockCarry carry, unsigned char* staged,
+                          Utf8StagedBlock* blocks) COLFIT_AVX2 {
+        unsigned count = 0;
+        bool may_end = false;
+        while (count < block_group && in_end - in >= utf8_block_window && in < in_stop) {
+            const Utf8Plan plan =
+                convert_utf8_block<align, punct_align>(tables, in, carry, settings, s);
+            pack_block(s.written, plan.staged.emit, staged);
+            may_end = record_utf8_block(plan, blocks[count++]);
+            in += 64;
+            if (may_end) break;
+        }
+        return BlockGroup<Utf8BlockCarry>{in, carry, count, may_end};
+    };
+    const auto finish = [&](const unsigned char* in, unsigned char* out, std::int64_t gap,
+                            const Utf8BlockCarry& carry) {
+        const unsigned char candidates[2] = {carry.second != 0 ? s.second[64] : s.third[64],
+                                             s.third[65]};
+        return finish_utf8_blocks(in, out, gap, carry, candidates);
+    };
+    return convert_block_groups<X86Bits, Utf8StagedBlock>(
+        cursor, utf8_start_carry(cursor.blank_pending), out_limit, settings, fill, finish,
+        StagedCopy{}, BlankFill{bytes(' ')});
+}
+
+}  // namespace
+
+COLFIT_AVX2 BlockResult utf8_blocks_avx2(const Utf8BlockTables& tables, BlockCursor cursor,
+                                         const unsigned char* in_end, const unsigned char* in_stop,
+                                         const unsigned char* out_limit,
+                                         const BlockOptions& options) {
+    static constexpr Utf8BlockConverter by_settings[2][2] = {
+        {convert_utf8<false, false>, convert_utf8<false, true>},
+        {convert_utf8<true, false>, convert_utf8<true, true>}};
+    return by_settings[options.align][options.punct_align](tables, cursor, in_end, in_stop,
+                                                           out_limit, options);
 }

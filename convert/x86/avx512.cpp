@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "convert/block_masks.hpp"
+#include "convert/utf8_block_masks.hpp"
 #include "convert/x86/bits.hpp"
 #include "convert/x86/instruction_sets.hpp"
 
@@ -258,7 +259,7 @@ COLFIT_AVX512 BlockResult convert(const BlockTables& tables, BlockCursor cursor,
                 break;
             }
         }
-        return BlockGroup{in, carry, count, may_end};
+        return BlockGroup<>{in, carry, count, may_end};
     };
     return convert_groups<X86Bits>(cursor, out_limit, settings, fill, StagedCopy{},
                                    BlankFill{t.blanks});
@@ -273,6 +274,206 @@ COLFIT_AVX512 BlockResult shift_jis_blocks_avx512(const BlockTables& tables, Blo
                                                   const BlockOptions& options) {
     static constexpr BlockConverter by_settings[2][2] = {
         {convert<false, false>, convert<false, true>}, {convert<true, false>, convert<true, true>}};
+    return by_settings[options.align][options.punct_align](tables, cursor, in_end, in_stop,
+                                                           out_limit, options);
+}
+
+// The block converter of UTF-8 text. The rules are looked up by the first two bytes of a
+// three-byte sequence (one compare of each for each row of the tables) and by the low six bits
+// of the third with one row bit (a lookup of 128 entries for each two rows); a rule's second and
+// third candidates are moved to its second and third bytes across the block's edge.
+namespace {
+
+struct Utf8Tables512 {
+    int rows, pairs;
+    __m512i row_first[utf8_block_rows], row_second[utf8_block_rows];
+    __m512i first[utf8_block_rows], second[utf8_block_rows], third[utf8_block_rows],
+        info[utf8_block_rows];  // two halves of 64 for each pair of rows
+    __m512i voiced_second[2], voiced_third[2], semi_second[2], semi_third[2];
+    bool kana;  // some mark may be taken
+    __m512i voiced_mark[3], semi_mark[3];
+    __m512i after_one, after_two;  // moves bytes one and two places up, from the block before
+    __m512i blanks;
+};
+
+COLFIT_AVX512 Utf8Tables512 load_utf8_tables(const Utf8BlockTables& t) {
+    Utf8Tables512 v;
+    v.rows = t.rows;
+    v.pairs = (t.rows + 1) / 2;
+    for (int r = 0; r < utf8_block_rows; ++r) {
+        v.row_first[r] = bytes(t.row_first[r]);
+        v.row_second[r] = bytes(t.row_second[r]);
+        v.first[r] = load(t.first + 64 * r);
+        v.second[r] = load(t.second + 64 * r);
+        v.third[r] = load(t.third + 64 * r);
+        v.info[r] = load(t.info + 64 * r);
+    }
+    for (int h = 0; h < 2; ++h) {
+        v.voiced_second[h] = load(t.voiced_second + 64 * h);
+        v.voiced_third[h] = load(t.voiced_third + 64 * h);
+        v.semi_second[h] = load(t.semi_voiced_second + 64 * h);
+        v.semi_third[h] = load(t.semi_voiced_third + 64 * h);
+    }
+    v.kana = t.has_voiced_mark || t.has_semi_voiced_mark;
+    for (int i = 0; i < 3; ++i) {
+        // A mark that is not there is matched by no byte pair: 0 then 0x80 cannot follow.
+        v.voiced_mark[i] = bytes(t.has_voiced_mark ? t.voiced_mark[i] : i == 0 ? 0 : 0x80);
+        v.semi_mark[i] = bytes(t.has_semi_voiced_mark ? t.semi_voiced_mark[i] : i == 0 ? 0 : 0x80);
+    }
+    alignas(64) unsigned char one[64], two[64];
+    for (int i = 0; i < 64; ++i) {
+        one[i] = static_cast<unsigned char>(i >= 1 ? i - 1 : 127);
+        two[i] = static_cast<unsigned char>(i >= 2 ? i - 2 : 126 + i);
+    }
+    v.after_one = load(one);
+    v.after_two = load(two);
+    v.blanks = bytes(' ');
+    return v;
+}
+
+// The entries of a table of rows at the rows found.
+COLFIT_AVX512 inline __m512i lookup_rows(const Utf8Tables512& t, const __m512i (&table)[8],
+                                         __m512i index, const __mmask64 (&in_pair)[4]) {
+    __m512i found = _mm512_permutex2var_epi8(table[0], index, table[1]);
+    for (int k = 1; k < t.pairs; ++k)
+        found = _mm512_mask_mov_epi8(
+            found, in_pair[k], _mm512_permutex2var_epi8(table[2 * k], index, table[2 * k + 1]));
+    return found;
+}
+
+// Bytes equal to the three of a mark, three places on.
+COLFIT_AVX512 inline __mmask64 mark_after(const __m512i (&mark)[3], __m512i at3, __m512i at4,
+                                          __m512i at5) {
+    return _mm512_mask_cmpeq_epi8_mask(
+        _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(at3, mark[0]), at4, mark[1]), at5,
+        mark[2]);
+}
+
+// What a block's bytes say by themselves, and its rules' candidates.
+struct Utf8BlockBytes {
+    __m512i x, first, second, third;
+    Utf8BlockChars chars;
+};
+
+template <bool align, bool punct_align>
+[[gnu::always_inline]] COLFIT_AVX512 inline Utf8BlockBytes examine_utf8_block(
+    const Utf8Tables512& t, const unsigned char* in) {
+    const __m512i x = load(in);
+    const __m512i at1 = load(in + 1);
+    const __m512i at2 = load(in + 2);
+
+    // The rows of the sequences that begin at each byte, and the entries in them.
+    __mmask64 found = 0, odd = 0;
+    __mmask64 in_pair[4] = {0, 0, 0, 0};
+    for (int r = 0; r < t.rows; ++r) {
+        const __mmask64 m = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(x, t.row_first[r]),
+                                                        at1, t.row_second[r]);
+        found |= m;
+        if (r % 2 == 1) odd |= m;
+        in_pair[r / 2] |= m;
+    }
+    // The third byte a continuation byte: 0x80-0xBF are the signed bytes below -64.
+    found &= _mm512_cmplt_epi8_mask(at2, bytes(0xC0));
+    __m512i index = _mm512_and_si512(at2, bytes(0x3F));
+    index = _mm512_mask_add_epi8(index, odd, index, bytes(0x40));
+    const __m512i first = _mm512_maskz_mov_epi8(found, lookup_rows(t, t.first, index, in_pair));
+    const __m512i info = _mm512_maskz_mov_epi8(found, lookup_rows(t, t.info, index, in_pair));
+    __m512i second = lookup_rows(t, t.second, index, in_pair);
+    __m512i third = lookup_rows(t, t.third, index, in_pair);
+
+    Utf8BlockChars c;
+    c.marked = 0;
+    if (t.kana) {
+        const __m512i at3 = load(in + 3), at4 = load(in + 4), at5 = load(in + 5);
+        const __mmask64 voiced = _mm512_test_epi8_mask(info, bytes(utf8_has_voiced)) &
+                                 mark_after(t.voiced_mark, at3, at4, at5);
+        const __mmask64 semi = _mm512_test_epi8_mask(info, bytes(utf8_has_semi_voiced)) &
+                               mark_after(t.semi_mark, at3, at4, at5);
+        second = _mm512_mask_mov_epi8(
+            second, voiced,
+            _mm512_permutex2var_epi8(t.voiced_second[0], index, t.voiced_second[1]));
+        third = _mm512_mask_mov_epi8(
+            third, voiced, _mm512_permutex2var_epi8(t.voiced_third[0], index, t.voiced_third[1]));
+        second = _mm512_mask_mov_epi8(
+            second, semi, _mm512_permutex2var_epi8(t.semi_second[0], index, t.semi_second[1]));
+        third = _mm512_mask_mov_epi8(
+            third, semi, _mm512_permutex2var_epi8(t.semi_third[0], index, t.semi_third[1]));
+        c.marked = voiced | semi;
+    }
+    c.rule_leads = _mm512_test_epi8_mask(first, first);
+    c.more = _mm512_test_epi8_mask(info, bytes(utf8_column_more));
+    c.less = _mm512_test_epi8_mask(info, bytes(utf8_column_less));
+    c.less_next = _mm512_test_epi8_mask(info, bytes(utf8_column_less_next));
+    c.blank = align ? _mm512_cmpeq_epi8_mask(x, bytes(' ')) : 0;
+    c.blank_like = align ? _mm512_test_epi8_mask(info, bytes(utf8_blank_like)) : 0;
+    c.stop = punct_align ? _mm512_test_epi8_mask(info, bytes(utf8_stop)) : 0;
+    c.line_end = _mm512_cmpeq_epi8_mask(x, bytes('\n'));
+    c.cr_lf = align || punct_align ? _mm512_mask_cmpeq_epi8_mask(
+                                         _mm512_cmpeq_epi8_mask(x, bytes('\r')), at1, bytes('\n'))
+                                   : 0;
+    c.written_second = 0;
+    c.written_third = 0;
+    return {x, first, second, third, c};
+}
+
+template <bool align, bool punct_align>
+COLFIT_AVX512 BlockResult convert_utf8(const Utf8BlockTables& tables, BlockCursor cursor,
+                                       const unsigned char* in_end, const unsigned char* in_stop,
+                                       const unsigned char* out_limit, const BlockOptions& given) {
+    const BlockOptions settings{align, punct_align, given.plain_blocks};
+    const Utf8Tables512 t = load_utf8_tables(tables);
+    // The second and third candidates of the last block converted.
+    __m512i last_second = _mm512_setzero_si512(), last_third = _mm512_setzero_si512();
+
+    const auto fill = [&](const unsigned char* in, Utf8BlockCarry carry, unsigned char* staged,
+                          Utf8StagedBlock* blocks) COLFIT_AVX512 {
+        unsigned count = 0;
+        bool may_end = false;
+        while (count < group_blocks(punct_align) && in_end - in >= utf8_block_window &&
+               in < in_stop) {
+            Utf8BlockBytes b = examine_utf8_block<align, punct_align>(t, in);
+            // The candidates of rules begun one and two bytes before each byte.
+            const __m512i second = _mm512_permutex2var_epi8(b.second, t.after_one, last_second);
+            const __m512i third = _mm512_permutex2var_epi8(b.third, t.after_two, last_third);
+            b.chars.written_second = _mm512_test_epi8_mask(second, second);
+            b.chars.written_third = _mm512_test_epi8_mask(third, third);
+            last_second = b.second;
+            last_third = b.third;
+            const Utf8Plan plan = plan_utf8_block(b.chars, carry, settings);
+            __m512i written = _mm512_mask_mov_epi8(b.x, plan.rules, b.first);
+            written = _mm512_mask_mov_epi8(written, plan.second, second);
+            written = _mm512_mask_mov_epi8(written, plan.third, third);
+            _mm512_storeu_si512(staged, _mm512_maskz_compress_epi8(plan.staged.emit, written));
+            staged += __builtin_popcountll(plan.staged.emit);
+            may_end = record_utf8_block(plan, blocks[count++]);
+            in += 64;
+            if (may_end) break;
+        }
+        return BlockGroup<Utf8BlockCarry>{in, carry, count, may_end};
+    };
+    const auto finish = [&](const unsigned char* in, unsigned char* out, std::int64_t gap,
+                            const Utf8BlockCarry& carry) COLFIT_AVX512 {
+        alignas(64) unsigned char second[64], third[64];
+        _mm512_store_si512(second, last_second);
+        _mm512_store_si512(third, last_third);
+        const unsigned char candidates[2] = {carry.second != 0 ? second[63] : third[62], third[63]};
+        return finish_utf8_blocks(in, out, gap, carry, candidates);
+    };
+    return convert_block_groups<X86Bits, Utf8StagedBlock>(
+        cursor, utf8_start_carry(cursor.blank_pending), out_limit, settings, fill, finish,
+        StagedCopy{}, BlankFill{t.blanks});
+}
+
+}  // namespace
+
+COLFIT_AVX512 BlockResult utf8_blocks_avx512(const Utf8BlockTables& tables, BlockCursor cursor,
+                                             const unsigned char* in_end,
+                                             const unsigned char* in_stop,
+                                             const unsigned char* out_limit,
+                                             const BlockOptions& options) {
+    static constexpr Utf8BlockConverter by_settings[2][2] = {
+        {convert_utf8<false, false>, convert_utf8<false, true>},
+        {convert_utf8<true, false>, convert_utf8<true, true>}};
     return by_settings[options.align][options.punct_align](tables, cursor, in_end, in_stop,
                                                            out_limit, options);
 }

@@ -7,6 +7,7 @@
 #include "convert/block_convert.hpp"
 #include "convert/euc_jp_table.hpp"
 #include "convert/plain_scan.hpp"
+#include "convert/utf8_blocks.hpp"
 #include "convert/utf8_rules.hpp"
 
 // SSE2, which every x86-64 processor has.
@@ -33,8 +34,14 @@ ScanStop euc_jp_scan_avx2(const EucJpTable& table, const unsigned char* in,
 BlockResult shift_jis_blocks_avx2(const BlockTables& tables, BlockCursor cursor,
                                   const unsigned char* in_end, const unsigned char* in_stop,
                                   const unsigned char* out_limit, const BlockOptions& options);
+BlockResult utf8_blocks_avx2(const Utf8BlockTables& tables, BlockCursor cursor,
+                             const unsigned char* in_end, const unsigned char* in_stop,
+                             const unsigned char* out_limit, const BlockOptions& options);
 
 // AVX-512 (F, BW, VL, VBMI, VBMI2).
 BlockResult shift_jis_blocks_avx512(const BlockTables& tables, BlockCursor cursor,
                                     const unsigned char* in_end, const unsigned char* in_stop,
                                     const unsigned char* out_limit, const BlockOptions& options);
+BlockResult utf8_blocks_avx512(const Utf8BlockTables& tables, BlockCursor cursor,
+                               const unsigned char* in_end, const unsigned char* in_stop,
+                               const unsigned char* out_limit, const BlockOptions& options);
