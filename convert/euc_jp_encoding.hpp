@@ -17,6 +17,8 @@
 
 struct EucJp {
     using Tables = EucJpTable;
+    // Most characters of Japanese text begin with a lead (legacy.eucjp: 160 ms, 164 without).
+    static constexpr bool lead_before_switch = true;
     // A kana and the mark after it, or the four bytes that a copy reads, are at hand within it.
     static constexpr std::ptrdiff_t margin = 4;
     static constexpr std::ptrdiff_t mark_length = 2;

@@ -13,6 +13,9 @@
 
 struct ShiftJis {
     using Tables = ShiftJisTables;
+    // The one-byte kana and the lead bytes without rules are as common as the lead bytes with
+    // rules: the jump through the table of kinds serves them all.
+    static constexpr bool lead_before_switch = false;
     static constexpr std::ptrdiff_t margin = 3;  // a character of two bytes and a mark after it
     static constexpr std::ptrdiff_t mark_length = 1;
     static constexpr std::int64_t mark_width = 1;

@@ -5,6 +5,9 @@
 //
 // An encoding is a type E with:
 //   E::Tables, E::tables(conversion tables), E::stream(tables)  its tables and their StreamTable
+//   E::lead_before_switch  whether a lead byte is tested for before the other kinds (where it
+//                   begins most characters of dense text, a branch that is mostly taken costs
+//                   less than a jump through the table of kinds)
 //   E::margin       bytes at hand from a character's start with which read and mark_at never
 //                   need bytes beyond them, nor copying a character of four bytes
 //   E::mark_length, E::mark_width  bytes and columns of the half-width voiced and semi-voiced marks
@@ -101,14 +104,17 @@ template <typename E, bool near_end>
                                              std::ptrdiff_t length) {
     if constexpr (!near_end && E::margin >= 4) {
         std::memcpy(out, p, 4);  // four bytes at once; the output has room for them
+    } else if (length == 2) {
+        std::memcpy(out, p, 2);
     } else {
         out[0] = p[0];
         for (std::ptrdiff_t i = 1; i < length; ++i) out[i] = p[i];
     }
 }
 
-// The rarer actions: a full stop or comma that may start a run, a blank-like character, a text
-// too long for the compact form. Kept out of line; the cursor comes and goes by value.
+// The rarer actions: a blank-like character, a text that is or may start with the full stop or
+// comma, a text too long for the compact form. Kept out of line; the cursor comes and goes by
+// value.
 struct Stepped {
     Cursor cur;
     Next next;
@@ -117,13 +123,7 @@ struct Stepped {
 template <typename E>
 [[gnu::noinline]] Stepped act_rarely(const Setting<E>& s, Cursor cur, const CharAction& action,
                                      std::ptrdiff_t length) {
-    const unsigned char* const p = cur.p;
-    cur.p = p + length;
-    if (action.kind == ActionKind::copy_stop) {
-        copy_char<E, true>(cur.out, p, length);
-        cur.out += length;
-        return {cur, s.punct ? Next::run : Next::character};
-    }
+    cur.p += length;
     const RuleAction& rule = E::stream(s.tables).rules[action.code];
     cur.gap += rule.source_width;
     if (action.kind == ActionKind::blank_like && s.align) return {cur, Next::run};
@@ -173,6 +173,12 @@ template <typename E, bool near_end>
         cur.p = p + taken;
         return Next::character;
     }
+    if (action.kind == ActionKind::copy_stop) {
+        copy_char<E, near_end>(cur.out, p, length);
+        cur.out += length;
+        cur.p = p + length;
+        return s.punct ? Next::run : Next::character;
+    }
     Stepped stepped = act_rarely(s, cur, action, length);
     cur = stepped.cur;
     return stepped.next;
@@ -184,6 +190,13 @@ template <typename E, bool near_end>
 [[gnu::always_inline]] inline Next convert_char(const Setting<E>& s, Cursor& cur) {
     const unsigned char* const p = cur.p;
     const unsigned char b = *p;
+    if constexpr (E::lead_before_switch) {
+        if (s.kinds[b] == CharKind::lead) {
+            const CharRead c = E::template read<near_end>(s.tables, b, p, s.end, s.final);
+            if (near_end && c.length == 0) return Next::hold;
+            return act<E, near_end>(s, cur, *c.action, c.length);
+        }
+    }
     switch (s.kinds[b]) {
         case CharKind::plain:
             *cur.out++ = b;
@@ -301,7 +314,7 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
             pending = false;
         }
         if (cur.out > hand_at) cur.out = hand_over(c.output, cur.out, false);
-        const std::ptrdiff_t left = end - cur.p;
+        std::ptrdiff_t left = end - cur.p;
 
         // Plain text goes by blocks through the plain scan.
         if (scan && cur.p >= scan_from && left >= E::scan_window) {
@@ -319,7 +332,10 @@ void convert_bytes(Converter& c, const unsigned char* p, const unsigned char* co
                 scan_from = cur.p + stretch;
                 stretch = std::min(2 * stretch, max_stretch);
             }
-            continue;
+            // Without a block converter to try, the characters that stopped the scan follow
+            // at once while the output has room.
+            if (E::has_block_converter || cur.out > hand_at) continue;
+            left = end - cur.p;
         }
 
         // Dense text, where the plain scan stopped soon, goes by blocks through the block

@@ -15,6 +15,7 @@
 
 struct Utf8 {
     using Tables = Utf8Tables;
+    static constexpr bool lead_before_switch = true;  // every byte from 0x80 up is one
     // A kana of three bytes and the mark after it, or the four bytes that a copy reads, are
     // at hand well within it.
     static constexpr std::ptrdiff_t margin = 9;

@@ -705,15 +705,19 @@ COLFIT_AVX2_SCAN ScanStop shift_jis_scan_avx2(const PlainScan& scan, const unsig
     return scan_blocks<false>(scan, in, in_end, out, out_limit, options.align, options.punct);
 }
 
-ScanStop euc_jp_scan_avx2(const EucJpTable& table, const unsigned char* in,
-                          const unsigned char* in_end, unsigned char* out,
-                          const unsigned char* out_limit, const ScanOptions& options) {
+// Compiled for AVX2 like the scan itself, which then goes inline here.
+[[gnu::target("avx2")]] ScanStop euc_jp_scan_avx2(const EucJpTable& table, const unsigned char* in,
+                                                  const unsigned char* in_end, unsigned char* out,
+                                                  const unsigned char* out_limit,
+                                                  const ScanOptions& options) {
     return scan_euc_jp(table, in, in_end, out, out_limit, options);
 }
 
-ScanStop utf8_scan_avx2(const Utf8Rules&, const unsigned char* in, const unsigned char* in_end,
-                        unsigned char* out, const unsigned char* out_limit,
-                        const ScanOptions& options) {
+// Compiled for AVX2 like the scan itself, which then goes inline here.
+[[gnu::target("avx2")]] ScanStop utf8_scan_avx2(const Utf8Rules&, const unsigned char* in,
+                                                const unsigned char* in_end, unsigned char* out,
+                                                const unsigned char* out_limit,
+                                                const ScanOptions& options) {
     return scan_utf8(in, in_end, out, out_limit, options);
 }
 
