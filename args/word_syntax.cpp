@@ -43,8 +43,11 @@ constexpr auto plain_bytes_of(TextEncoding encoding) {
     }
     return plain;
 }
-constexpr std::array<bool, 256> plain_bytes[2] = {plain_bytes_of(TextEncoding::shift_jis),
-                                                  plain_bytes_of(TextEncoding::utf8)};
+// By TextEncoding.
+constexpr std::array<bool, 256> plain_bytes[3] = {plain_bytes_of(TextEncoding::shift_jis),
+                                                  plain_bytes_of(TextEncoding::utf8),
+                                                  plain_bytes_of(TextEncoding::euc_jp)};
+static_assert(static_cast<int>(TextEncoding::euc_jp) == 2, "plain_bytes follows the encodings");
 
 // Copies the run of plain bytes at p into both copies at once; returns the position behind it.
 const unsigned char* put_plain_run(WordCopies& copies, const unsigned char* p,
@@ -61,7 +64,7 @@ const unsigned char* put_plain_run(WordCopies& copies, const unsigned char* p,
 
 const char* read_word(const char* text, WordCopies& copies, bool& wildcard, TextEncoding encoding) {
     auto p = reinterpret_cast<const unsigned char*>(text);
-    const std::array<bool, 256>& plain = plain_bytes[encoding == TextEncoding::utf8];
+    const std::array<bool, 256>& plain = plain_bytes[static_cast<int>(encoding)];
     unsigned char quote = 0;  // the quote character of the open stretch; 0 when none is open
     wildcard = false;
     copies.word.set_length(0);

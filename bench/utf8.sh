@@ -10,78 +10,11 @@
 # 10), as for bench/run.sh.
 set -euo pipefail
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
-work=${1:-$repo/bench/results}
-corpus_script=${COLFIT_CORPUS_SCRIPT:-$repo/bench/make_corpus.py}
-corpus_mb=${COLFIT_BENCH_MB:-64}
-runs=${COLFIT_BENCH_RUNS:-10}
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
+# shellcheck source=bench/mode_setup.sh
+source "$(dirname "$0")/mode_setup.sh"
 
-say() { printf '== %s\n' "$*" >&2; }
-
-missing=()
-[ -f /usr/share/debian-reference/debian-reference.ja.txt.gz ] || missing+=(debian-reference-ja)
-command -v hyperfine > /dev/null || missing+=(hyperfine)
-command -v python3 > /dev/null || missing+=(python3)
-command -v cmake > /dev/null || missing+=(cmake)
-if [ ${#missing[@]} -gt 0 ]; then
-    say "installing ${missing[*]}"
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" > /dev/null
-fi
-
-say "building colfit (Release) in $work/build"
-cmake -S "$repo" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCOLFIT_TESTS=OFF > /dev/null
-cmake --build "$work/build" --target colfit -j "$(nproc)" > /dev/null
-colfit=$work/build/colfit
-
-if [ "$(cat "$work/corpus.size" 2> /dev/null)" != "$corpus_mb" ]; then
-    say "making the ${corpus_mb} MB corpora"
-    python3 "$corpus_script" "$corpus_mb" "$work" > /dev/null
-    echo "$corpus_mb" > "$work/corpus.size"
-fi
 for corpus in real legacy; do
     iconv -f CP932 -t UTF-8 "$work/$corpus.sjis" > "$work/$corpus.utf8"
 done
 
-# The property, on the whole of both corpora.
-say "UTF-8 mode against Shift-JIS mode on both corpora"
-for corpus in real legacy; do
-    for options in "" -n -p "-p -n" -1 "-1 -p" "-n -1" "-p -n -1"; do
-        # shellcheck disable=SC2086
-        if ! cmp -s <(COLFIT_ENCODING=UTF-8 "$colfit" $options < "$work/$corpus.utf8") \
-                <("$colfit" $options < "$work/$corpus.sjis" | iconv -f CP932 -t UTF-8); then
-            echo "bench/utf8.sh: UTF-8 mode differs on $corpus with options '$options'" >&2
-            exit 1
-        fi
-    done
-done
-
-for corpus in real legacy; do
-    say "hyperfine on $corpus"
-    hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/$corpus-utf8.json" \
-        -n "UTF-8 mode" "env COLFIT_ENCODING=UTF-8 $colfit $work/$corpus.utf8" \
-        -n "Shift-JIS mode" "$colfit $work/$corpus.sjis" \
-        -n "iconv | colfit | iconv" \
-        "sh -c 'iconv -f UTF-8 -t CP932 $work/$corpus.utf8 | $colfit | iconv -f CP932 -t UTF-8'" \
-        -n "cat" "cat $work/$corpus.utf8" > /dev/null
-done
-
-python3 - "$work" << 'PY'
-import json, os, sys
-work = sys.argv[1]
-print('| corpus | command | median | MB/s of its input |')
-print('|---|---|---:|---:|')
-for corpus in ('real', 'legacy'):
-    results = {r['command']: r for r in json.load(open(os.path.join(work, corpus + '-utf8.json')))['results']}
-    for name, suffix in (('UTF-8 mode', 'utf8'), ('Shift-JIS mode', 'sjis'),
-                         ('iconv | colfit | iconv', 'utf8'), ('cat', 'utf8')):
-        size = os.path.getsize(os.path.join(work, corpus + '.' + suffix))
-        median = results[name]['median']
-        print('| %s.%s (%.0f MB) | %s | %.1f ms | %.0f |' % (
-            corpus, suffix, size / 1e6, name.replace('|', '\\|'), median * 1e3,
-            size / median / 1e6))
-PY
+compare_with_shift_jis "UTF-8 mode" UTF-8 UTF-8 utf8

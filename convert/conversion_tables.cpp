@@ -17,5 +17,8 @@ void build_conversion_tables(ConversionTables& tables, const TableChoice& choice
             build_utf8_table(tables.utf8.chars, tables.utf8.rules);
             build_utf8_block_tables(tables.utf8.blocks, tables.utf8.chars);
             break;
+        case TextEncoding::euc_jp:
+            build_euc_jp_table(tables.euc_jp, tables.rules);
+            break;
     }
 }

@@ -7,6 +7,7 @@
 #include "base/text_encoding.hpp"
 #include "convert/block_convert.hpp"
 #include "convert/char_table.hpp"
+#include "convert/euc_jp_table.hpp"
 #include "convert/plain_scan.hpp"
 #include "convert/rule_index.hpp"
 #include "convert/utf8_blocks.hpp"
@@ -40,6 +41,7 @@ struct Utf8Tables {
 struct ConversionTables {
     ShiftJisTables shift_jis;  // built for Shift-JIS only
     Utf8Tables utf8;           // built for UTF-8 only
+    EucJpTable euc_jp;         // built for EUC-JP only: the rules in EUC-JP and their lookup
     RuleSet rules;             // the rows of the parentheses form, and their index
     TableChoice choice;
 };

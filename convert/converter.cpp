@@ -5,6 +5,7 @@
 
 #include "convert/conversion_tables.hpp"
 #include "convert/converter_parts.hpp"
+#include "convert/euc_jp_encoding.hpp"
 #include "convert/path_parts.hpp"
 #include "convert/shift_jis_encoding.hpp"
 #include "convert/stream_algorithm.hpp"
@@ -41,6 +42,9 @@ void converter_start(Converter& c, const ConversionTables& tables, const Convert
         case TextEncoding::utf8:
             c.convert = stream_algorithm::convert_bytes<Utf8>;
             break;
+        case TextEncoding::euc_jp:
+            c.convert = stream_algorithm::convert_bytes<EucJp>;
+            break;
     }
     output_start(c.output, block, sink);
     converter_use_simd(c, detected_simd_path());
@@ -54,6 +58,9 @@ void converter_use_simd(Converter& c, SimdPath path) {
             break;
         case TextEncoding::utf8:
             use_path<Utf8>(c, parts);
+            break;
+        case TextEncoding::euc_jp:
+            use_path<EucJp>(c, parts);
             break;
     }
 }

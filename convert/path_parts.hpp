@@ -5,6 +5,7 @@
 #pragma once
 
 #include "convert/block_convert.hpp"
+#include "convert/euc_jp_table.hpp"
 #include "convert/plain_scan.hpp"
 #include "convert/simd_path.hpp"
 #include "convert/utf8_blocks.hpp"
@@ -15,6 +16,7 @@ struct PathParts {
     BlockConverter shift_jis_blocks;         // needs BlockTables::usable
     PlainScanner<Utf8Rules> utf8_scan;       // needs Utf8Rules::scan_fits
     Utf8BlockConverter utf8_blocks;          // needs Utf8BlockTables::usable
+    PlainScanner<EucJpTable> euc_jp_scan;    // needs EucJpTable::scan_fits
 };
 
 // What path gives, for a path the processor runs.

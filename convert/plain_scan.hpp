@@ -33,6 +33,10 @@ inline constexpr std::ptrdiff_t scan_window = 65;
 // last ones.
 inline constexpr std::ptrdiff_t utf8_scan_window = 34;
 
+// Input bytes the EUC-JP plain scan reads for 32 bytes of input: the two after them decide
+// whether a run of blanks at the end goes on.
+inline constexpr std::ptrdiff_t euc_jp_scan_window = 34;
+
 struct ScanStop {
     const unsigned char* in;  // the first character not copied
     unsigned char* out;       // where its output goes

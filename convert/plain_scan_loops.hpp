@@ -12,6 +12,7 @@
 
 #include "convert/block_masks.hpp"
 #include "convert/converter.hpp"
+#include "convert/euc_jp_table.hpp"
 #include "convert/plain_scan.hpp"
 
 // --- The Shift-JIS plain scan: blocks of 64 bytes -------------------------------------------
@@ -146,28 +147,32 @@ inline int first_held_blank(std::uint64_t blanks, std::uint64_t breaks) {
     return 63 - __builtin_clzll(before);
 }
 
-// Whether the bytes at p, the byte behind a run of blanks, keep the run from coming out as
-// it went in: a line end, or what may be the full-width space. p has two bytes after it.
-inline bool holds_run(const unsigned char* p) {
+// Whether the bytes at p, the byte behind a run of blanks, keep the UTF-8 run from coming out
+// as it went in: a line end, or what may be the full-width space. p has two bytes after it.
+inline bool holds_utf8_run(const unsigned char* p) {
     return *p == '\n' || *p == '\r' || (p[0] == 0xE3 && p[1] == 0x80);
 }
 
+// The same for EUC-JP, whose full-width space is 0xA1 0xA1.
+inline bool holds_euc_jp_run(const unsigned char* p) {
+    return *p == '\n' || *p == '\r' || (p[0] == 0xA1 && p[1] == 0xA1);
+}
+
 // Copies the stretch at in that needs no work, 32 bytes at a time, and stops at the first
-// byte that does, when fewer than utf8_scan_window bytes are left, or once the output has
-// passed out_limit. Needing work: the first byte of a character that has a rule (the quotation
-// marks U+2018, U+2019, U+201C, U+201D, the full-width space U+3000, U+FF00 to U+FFFF), of the
-// full stop or comma while re-spacing behind them, and, while aligning, a blank. While the
-// columns agree, a line end is plain too, and so is a run of blanks followed on its line by
-// anything but a full-width space: it comes out as it went in. classify(at, to) finds the
-// classes of the 32 bytes at at and copies them to to.
-// Requires Utf8Rules::scan_fits.
-template <typename Classify>
-[[gnu::always_inline]] inline ScanStop scan_utf8_blocks(
-    const unsigned char* in, const unsigned char* in_end, unsigned char* out,
-    const unsigned char* out_limit, const ScanOptions& options, const Classify& classify) {
+// byte that does, when fewer than window bytes are left, or once the output has passed
+// out_limit. Needing work: what the classes' work() marks, and, while aligning, a blank. While
+// the columns agree, a line end is plain too, and so is a run of blanks followed on its line by
+// anything but what holds(p) takes for a full-width space: it comes out as it went in.
+// classify(at, to) finds the classes of the 32 bytes at at and copies them to to; whole() of
+// the classes is the number of them that end on a character's end.
+template <typename Classify, typename Holds>
+[[gnu::always_inline]] inline ScanStop scan_32_byte_blocks(
+    const unsigned char* in, const unsigned char* in_end, std::ptrdiff_t window, unsigned char* out,
+    const unsigned char* out_limit, const ScanOptions& options, const Classify& classify,
+    const Holds& holds) {
     const bool agree = options.columns_agree;
     const unsigned char* p = in;
-    while (in_end - p >= utf8_scan_window && out <= out_limit) {
+    while (in_end - p >= window && out <= out_limit) {
         const auto m = classify(p, out);
 
         const std::uint64_t work = m.work();
@@ -180,7 +185,7 @@ template <typename Classify>
             std::uint64_t breaks = m.run_breaks();
             if (p[32] != ' ') {
                 // A run that reaches the end of the block ends at the byte behind it.
-                if (holds_run(p + 32)) breaks |= behind_block;
+                if (holds(p + 32)) breaks |= behind_block;
                 stop = std::min(stop, first_held_blank(blanks, breaks));
             } else {
                 const int held = first_held_blank(blanks, breaks);
@@ -196,7 +201,7 @@ template <typename Classify>
                     std::ptrdiff_t run = 32;
                     while (run < long_run && p + run < in_end && p[run] == ' ') ++run;
                     const unsigned char* behind = p + run;
-                    if (run < long_run && in_end - behind >= 3 && !holds_run(behind)) {
+                    if (run < long_run && in_end - behind >= 3 && !holds(behind)) {
                         std::memset(out, ' ', static_cast<std::size_t>(run));
                         p = behind;
                         out += run;
@@ -206,13 +211,113 @@ template <typename Classify>
                 stop = std::min({stop, held, cut});
             }
         }
-        if (stop < 32) {
+        const std::ptrdiff_t whole = m.whole();
+        if (stop < whole) {
             p += stop;
             out += stop;
             break;
         }
-        p += 32;
-        out += 32;
+        p += whole;
+        out += whole;
     }
     return {p, out};
+}
+
+// The UTF-8 plain scan. Needing work: the first byte of a character that has a rule (the
+// quotation marks U+2018, U+2019, U+201C, U+201D, the minus sign U+2212, the full-width space
+// U+3000, U+FF00 to U+FFFF), of the full stop or comma while re-spacing behind them. Continuation
+// bytes are never work, so a block may end inside a character. classify(at, to) finds the
+// classes of the 32 bytes at at (work(), blanks(), line_ends(), run_breaks()) and copies them.
+// Requires Utf8Rules::scan_fits.
+template <typename Classify>
+[[gnu::always_inline]] inline ScanStop scan_utf8_blocks(
+    const unsigned char* in, const unsigned char* in_end, unsigned char* out,
+    const unsigned char* out_limit, const ScanOptions& options, const Classify& classify) {
+    struct Whole : decltype(classify(in, out)) {
+        [[gnu::always_inline]] std::ptrdiff_t whole() const { return 32; }
+    };
+    const auto blocks = [&classify](const unsigned char* p, unsigned char* to)
+        __attribute__((always_inline)) {
+        return Whole{classify(p, to)};
+    };
+    return scan_32_byte_blocks(in, in_end, utf8_scan_window, out, out_limit, options, blocks,
+                               holds_utf8_run);
+}
+
+// --- The EUC-JP plain scan: blocks of 32 bytes ----------------------------------------------
+
+// The byte classes of 32 bytes that the EUC-JP scan asks an instruction set's classes for,
+// each a bit mask over the 32 bytes; only those that the options need are asked for.
+//   pair_bytes()   0xA1 to 0xFE
+//   rule_leads()   the table's two rule leads, where the instruction set leaves their second
+//                  bytes to the loop's look at the table's bitmaps; 0 where it looks them up
+//   rule_hits()    the rule leads whose second byte the bitmaps mark, where the set looks them
+//                  up; 0 where it leaves them to the loop
+//   other_leads()  0x8E and 0x8F
+//   spaces()       0xA1 followed by 0xA1
+//   blanks(), line_ends()  0x20; LF and CR
+
+// The classes of 32 bytes of EUC-JP as scan_32_byte_blocks asks for them, from the classes m
+// of an instruction set. The characters of two bytes are found from the start of each run of
+// bytes 0xA1 to 0xFE, two at a time (a byte that the run leaves over stands alone). Those under
+// a rule lead whose second byte the table's bitmap marks need work, and so does every 0x8E (a
+// half-width kana) and 0x8F (a character of three bytes), so that what follows them is never
+// taken for a pair. A pair cut by the block's end is left for the next block.
+template <typename Classes>
+struct EucJpBlock {
+    const EucJpTable& table;
+    const unsigned char* p;
+    bool punct;
+    Classes m;
+    std::uint64_t firsts;
+
+    [[gnu::always_inline]] EucJpBlock(const EucJpTable& t, const unsigned char* at, bool re_space,
+                                      const Classes& classes)
+        : table(t), p(at), punct(re_space), m(classes) {
+        constexpr std::uint64_t even = 0x55555555, odd = 0xAAAAAAAA;
+        const std::uint64_t pair_bytes = m.pair_bytes();
+        // A run that begins at an odd offset loses its bits when its first bit is added.
+        const std::uint64_t starts = pair_bytes & ~(pair_bytes << 1);
+        const std::uint64_t even_runs = pair_bytes & (pair_bytes + (starts & odd));
+        firsts = (even_runs & even) | (pair_bytes & ~even_runs & odd);
+    }
+
+    [[gnu::always_inline]] std::uint64_t work() const {
+        std::uint64_t work = m.other_leads() | (m.rule_hits() & firsts);
+        // Only the rule leads before the first stop found so far can stop the scan sooner.
+        std::uint64_t candidates = m.rule_leads() & firsts & ((work & (0 - work)) - 1);
+        while (candidates != 0) {
+            const unsigned at = static_cast<unsigned>(__builtin_ctzll(candidates));
+            const unsigned bit = p[at + 1] - 0x80u;
+            const unsigned char* trails = table.scan_trails[punct][p[at] == table.rule_leads[1]];
+            if (bit < 128 && ((trails[bit / 8] >> (bit % 8)) & 1) != 0)
+                return work | std::uint64_t{1} << at;
+            candidates &= candidates - 1;
+        }
+        return work;
+    }
+    [[gnu::always_inline]] std::uint64_t blanks() const { return m.blanks(); }
+    [[gnu::always_inline]] std::uint64_t line_ends() const { return m.line_ends(); }
+    [[gnu::always_inline]] std::uint64_t run_breaks() const {
+        return m.line_ends() | (firsts & m.spaces());
+    }
+    [[gnu::always_inline]] std::ptrdiff_t whole() const {
+        const bool cut = (firsts >> 31 & 1) != 0 && p[32] >= 0xA1 && p[32] <= 0xFE;
+        return cut ? 31 : 32;
+    }
+};
+
+// The EUC-JP plain scan over blocks whose classes classify(at, to) finds (copying the 32 bytes
+// at at to to). Requires EucJpTable::scan_fits.
+template <typename Classify>
+[[gnu::always_inline]] inline ScanStop scan_euc_jp_blocks(
+    const EucJpTable& table, const unsigned char* in, const unsigned char* in_end,
+    unsigned char* out, const unsigned char* out_limit, const ScanOptions& options,
+    const Classify& classify) {
+    const auto blocks = [&](const unsigned char* p, unsigned char* to)
+        __attribute__((always_inline)) {
+        return EucJpBlock<decltype(classify(p, to))>(table, p, options.punct, classify(p, to));
+    };
+    return scan_32_byte_blocks(in, in_end, euc_jp_scan_window, out, out_limit, options, blocks,
+                               holds_euc_jp_run);
 }

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/bytes.hpp"
+#include "convert/euc_jp_rules.hpp"
 #include "convert/rule_index.hpp"
 
 namespace {
@@ -320,6 +321,11 @@ constexpr bool chains_as_expected() {
     return chains_with[1] == 76 && chains_with[2] == 39 && chains_with[3] == 2;
 }
 
+// EUC-JP mode's rules are these rows moved to EUC-JP; a text without a JIS code would have none.
+constexpr bool every_row_has_an_euc_jp_form() {
+    return std::all_of(rule_table.begin(), rule_table.end(), has_euc_jp_form);
+}
+
 static_assert(entries_present(), "160 rows with source and replacement, then the terminating row");
 static_assert(widths_match_lengths(), "every width equals the byte length of its text");
 static_assert(kana_rows_in_byte_order(), "rows 97 to 159 are the bytes 0xA1 to 0xDF in order");
@@ -329,5 +335,6 @@ static_assert(only_full_width_space_gives_two_blanks(), "row 0 alone begins with
 static_assert(no_source_is_a_lone_lead_byte(), "a lead byte always has a second byte");
 static_assert(symbols_run_through_printable_ascii(), "rows 1 to 96 cover 0x21 to 0x7E");
 static_assert(chains_as_expected(), "the rows spread over the index chains as designed");
+static_assert(every_row_has_an_euc_jp_form(), "every text moves to EUC-JP through its JIS code");
 
 }  // namespace

@@ -34,11 +34,26 @@ Utf8Text decode_text(const RuleText& text, const char* source_text) {
     return decoded;
 }
 
-// The sources the UTF-8 plain scan stops at; the only blank-like one is the full-width space.
-bool scan_stops_at(const Utf8Rule& rule) {
-    char32_t c = rule.source;
+// The code points the UTF-8 plain scan stops at, as sources of the rule; the only blank-like
+// one is the full-width space.
+bool scan_stops_at(char32_t c, const Utf8Rule& rule) {
     bool quote = c == 0x2018 || c == 0x2019 || c == 0x201C || c == 0x201D;
-    return (quote || c == 0x3000 || c >= 0xFF00) && (!rule.blank_like || c == 0x3000);
+    bool minus = c == 0x2212;  // the JIS form of U+FF0D
+    return (quote || minus || c == 0x3000 || c >= 0xFF00) && (!rule.blank_like || c == 0x3000);
+}
+
+// Enters the rule of code `code` for the code point c into the lookup, unless an earlier row
+// has c; blocks_used counts the lookup's block rows in use.
+void index_source(Utf8Rules& rules, char32_t c, std::uint8_t code, int& blocks_used,
+                  const char* source_text) {
+    std::uint8_t& row_of_block = rules.block_row[c >> 8];
+    if (row_of_block == 0) {
+        if (blocks_used == utf8_rule_block_count) fatal_cant("index", source_text, 1);
+        row_of_block = static_cast<std::uint8_t>(++blocks_used);
+    }
+    // The first row for a source wins, as find_rule takes the first row of its chain.
+    std::uint8_t& entry = rules.codes[row_of_block][c & 0xFF];
+    if (entry == 0) entry = code;
 }
 
 }  // namespace
@@ -82,16 +97,17 @@ void build_utf8_rules(Utf8Rules& rules, const RuleSet& set) {
         rule.stop_or_comma = rule.replacement.length > 0 && first.status == Utf8Status::valid &&
                              is_stop_or_comma_code(first.code);
 
-        if (!scan_stops_at(rule)) rules.scan_fits = false;
-
-        std::uint8_t& row_of_block = rules.block_row[c.code >> 8];
-        if (row_of_block == 0) {
-            if (blocks_used == utf8_rule_block_count) fatal_cant("index", row.source.text, 1);
-            row_of_block = static_cast<std::uint8_t>(++blocks_used);
-        }
-        // The first row for a source wins, as find_rule takes the first row of its chain.
-        std::uint8_t& code = rules.codes[row_of_block][c.code & 0xFF];
-        if (code == 0) code = static_cast<std::uint8_t>(i + 1);
+        if (!scan_stops_at(c.code, rule)) rules.scan_fits = false;
+        index_source(rules, c.code, static_cast<std::uint8_t>(i + 1), blocks_used, row.source.text);
+    }
+    // A JIS form is read as its counterpart, so it has the counterpart's rule.
+    for (std::size_t i = 0; i < jis_form_count; ++i) {
+        const JisForm form = jis_forms[i];
+        const Utf8Rule* rule = find_utf8_rule(rules, form.cp932);
+        if (rule == nullptr || form.jis_form >= 0x10000) continue;
+        if (!scan_stops_at(form.jis_form, *rule)) rules.scan_fits = false;
+        const auto code = static_cast<std::uint8_t>(rule - rules.rules);
+        index_source(rules, form.jis_form, code, blocks_used, "JIS forms");
     }
 }
 
@@ -135,6 +151,15 @@ void build_utf8_table(Utf8Table& table, const Utf8Rules& rules) {
         } else {
             row_of(from.source)[from.source & 0xFF] = code;
         }
+    }
+
+    // A JIS form has the rule of its counterpart, as in the rules' own lookup.
+    for (std::size_t i = 0; i < jis_form_count; ++i) {
+        const char32_t c = jis_forms[i].jis_form;
+        const Utf8Rule* rule = find_utf8_rule(rules, c);
+        if (rule == nullptr || c < 0x80) continue;
+        std::uint8_t& code = row_of(c)[c & 0xFF];
+        if (code == 0) code = static_cast<std::uint8_t>(rule - rules.rules);
     }
 
     // The ideographic full stop and comma start a run under opt_punct_align when copied.

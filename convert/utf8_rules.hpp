@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The width rules in UTF-8: each row of a rule set with its texts decoded through code page
 // 932, the widths of the decoded texts, and a lookup by code point. Built from the rows after
-// narrow_parentheses, so that UTF-8 mode has exactly the rules of Shift-JIS mode.
+// narrow_parentheses, so that UTF-8 mode has exactly the rules of Shift-JIS mode. A JIS form
+// (convert/unicode_tables.hpp) has the rule of its counterpart.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,8 @@ struct Utf8Rule {
     bool stop_or_comma;  // the replacement begins with the ideographic full stop or comma
 };
 
-// Blocks of 256 code points that may hold rule sources; the built-in rules use three.
+// Blocks of 256 code points that may hold rule sources; the built-in rules use three, and the
+// JIS form U+2212 a fourth.
 inline constexpr int utf8_rule_block_count = 8;
 
 struct Utf8Rules {

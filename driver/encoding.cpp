@@ -14,13 +14,34 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
+struct EncodingName {
+    std::string_view name;
+    TextEncoding encoding;
+};
+
+// In the order the message that rejects a value lists them.
+constexpr EncodingName encoding_names[] = {
+    {"SJIS", TextEncoding::shift_jis},  {"Shift_JIS", TextEncoding::shift_jis},
+    {"CP932", TextEncoding::shift_jis}, {"UTF-8", TextEncoding::utf8},
+    {"UTF8", TextEncoding::utf8},       {"EUC-JP", TextEncoding::euc_jp},
+    {"EUCJP", TextEncoding::euc_jp},    {"EUC-JP-MS", TextEncoding::euc_jp},
+};
+
 }  // namespace
 
 std::optional<TextEncoding> encoding_named(const char* value) {
     if (value == nullptr) return TextEncoding::shift_jis;
-    for (std::string_view name : {"SJIS", "Shift_JIS", "CP932"})
-        if (same_ignoring_case(value, name)) return TextEncoding::shift_jis;
-    for (std::string_view name : {"UTF-8", "UTF8"})
-        if (same_ignoring_case(value, name)) return TextEncoding::utf8;
+    for (const EncodingName& known : encoding_names)
+        if (same_ignoring_case(value, known.name)) return known.encoding;
     return std::nullopt;
+}
+
+std::string encodings_accepted() {
+    std::string text = "(it takes ";
+    const std::size_t count = std::size(encoding_names);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) text += i + 1 == count ? " or " : ", ";
+        text += encoding_names[i].name;
+    }
+    return text + ")";
 }

@@ -141,7 +141,7 @@ int colfit_main(int argc, char** argv) {
     if (!encoding) {
         // No silent fallback: text read in the wrong encoding is mangled without a word.
         std::string setting = std::string(encoding_variable) + "=" + encoding_value;
-        fatal_cant("use", setting.c_str(), 1);
+        fatal_cant("use", setting.c_str(), 1, encodings_accepted().c_str());
     }
 
     for (int c; (c = get_option(argc, argv, option_string)) != -1;) apply_option(c);

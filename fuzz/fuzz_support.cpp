@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "fuzz/fuzz_support.hpp"
 
+#include <iconv.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <utility>
 
-#include "convert/converter.hpp"
+#include "base/bytes.hpp"
+#include "convert/unicode_tables.hpp"
 #include "tests/support/show_bytes.hpp"
 
 void property_failed(const char* what, std::string_view expected, std::string_view actual) {
@@ -23,8 +28,8 @@ void property_failed(const char* what, std::string_view expected, std::string_vi
 }
 
 const ConversionTables& tables_for(bool wide_paren, TextEncoding encoding) {
-    static std::unique_ptr<ConversionTables> made[2][2];
-    auto& tables = made[wide_paren][encoding == TextEncoding::utf8];
+    static std::unique_ptr<ConversionTables> made[2][3];
+    auto& tables = made[wide_paren][static_cast<int>(encoding)];
     if (tables == nullptr) {
         tables = std::make_unique<ConversionTables>();
         build_conversion_tables(*tables, {wide_paren, encoding});
@@ -43,4 +48,61 @@ std::vector<std::size_t> take_chunk_sizes(FuzzInput& input, std::uint8_t chunkin
         chunk_sizes.push_back(chunk == 0 ? 256 : chunk);
     }
     return chunk_sizes;
+}
+
+std::string convert_in_chunks(const ConversionTables& tables, const ConvertSettings& settings,
+                              SimdPath path, std::string_view text,
+                              const std::vector<std::size_t>& chunk_sizes, bool flush_each,
+                              std::size_t output_block, bool block_scan) {
+    std::string output;
+    std::vector<unsigned char> block(output_block + converter_output_slack);
+    Converter converter;
+    converter_start(converter, tables, settings, block, {append_output, &output});
+    converter_use_simd(converter, path);
+    if (!block_scan) converter.use_block_scan = false;
+    feed_in_chunks(text, chunk_sizes, [&](std::span<const unsigned char> chunk) {
+        converter_feed(converter, chunk);
+        if (flush_each) converter_flush(converter);
+    });
+    converter_finish(converter);
+    return output;
+}
+
+std::optional<std::string> iconv_text(const char* to, const char* from, std::string_view text) {
+    // One descriptor for each direction, made once, kept for the whole run (never freed, so
+    // that the leak check at exit sees them held) and reset before every use.
+    static auto* descriptors = new std::map<std::pair<std::string, std::string>, iconv_t>;
+    iconv_t& cd = (*descriptors)[{to, from}];
+    if (cd == nullptr) cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string out(text.size() * 4 + 8, '\0');
+    char* in_p = const_cast<char*>(text.data());
+    std::size_t in_left = text.size();
+    char* out_p = out.data();
+    std::size_t out_left = out.size();
+    if (iconv(cd, &in_p, &in_left, &out_p, &out_left) == static_cast<std::size_t>(-1))
+        return std::nullopt;
+    if (iconv(cd, nullptr, nullptr, &out_p, &out_left) == static_cast<std::size_t>(-1))
+        return std::nullopt;
+    out.resize(static_cast<std::size_t>(out_p - out.data()));
+    return out;
+}
+
+std::string cp932_codes(std::string_view text) {
+    std::string kept;
+    for (std::size_t i = 0; i < text.size();) {
+        auto b = static_cast<unsigned char>(text[i]);
+        if (is_sjis_lead(b)) {
+            if (i + 1 < text.size() &&
+                cp932_pair[cp932_lead_row(b)][static_cast<unsigned char>(text[i + 1])] !=
+                    cp932_no_character)
+                kept.append(text.substr(i, 2));
+            i += 2;
+            continue;
+        }
+        if (cp932_single[b] != cp932_no_character) kept += text[i];
+        ++i;
+    }
+    return kept;
 }

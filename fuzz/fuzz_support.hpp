@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // What the fuzz targets share: reporting a broken property, reading the fuzzer's bytes as a
-// small header of choices followed by the payload, and the converter targets' setup.
+// small header of choices followed by the payload, and the converter targets' setup and runs.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "base/text_encoding.hpp"
 #include "convert/conversion_tables.hpp"
+#include "convert/converter.hpp"
 #include "convert/simd_path.hpp"
 
 // Writes what broke, with both sides shown, and aborts, so that libFuzzer keeps the input.
@@ -73,3 +75,19 @@ void feed_in_chunks(std::string_view text, const std::vector<std::size_t>& chunk
         fed += count;
     }
 }
+
+// The production converter on text with the tables and settings and at most the instructions
+// of path: fed in chunks of the sizes (feed_in_chunks), the output handed over after every chunk
+// when flush_each, in blocks of output_block bytes, the plain scan switched off unless
+// block_scan.
+std::string convert_in_chunks(const ConversionTables& tables, const ConvertSettings& settings,
+                              SimdPath path, std::string_view text,
+                              const std::vector<std::size_t>& chunk_sizes, bool flush_each,
+                              std::size_t output_block, bool block_scan);
+
+// The text converted by glibc's iconv from the encoding from to the encoding to, or nothing when
+// iconv does not take all of it.
+std::optional<std::string> iconv_text(const char* to, const char* from, std::string_view text);
+
+// The codes of text that code page 932 decodes, in order.
+std::string cp932_codes(std::string_view text);

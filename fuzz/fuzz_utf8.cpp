@@ -14,71 +14,14 @@
 // Properties: for code page 932 text T, the UTF-8 converter on glibc's UTF-8 form of T writes
 // glibc's UTF-8 form of what the Shift-JIS converter writes for T; on any bytes, the UTF-8
 // converter writes what the plain reference writes, however the text is cut into chunks.
-#include <iconv.h>
-
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "base/bytes.hpp"
 #include "convert/converter.hpp"
-#include "convert/unicode_tables.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "tests/models/reference_utf8_converter.hpp"
-
-namespace {
-
-// glibc's UTF-8 form of code page 932 text.
-std::optional<std::string> cp932_to_utf8(std::string_view text) {
-    static iconv_t cd = iconv_open("UTF-8", "CP932");
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::string out(text.size() * 3 + 4, '\0');
-    char* in_p = const_cast<char*>(text.data());
-    std::size_t in_left = text.size();
-    char* out_p = out.data();
-    std::size_t out_left = out.size();
-    if (iconv(cd, &in_p, &in_left, &out_p, &out_left) == static_cast<std::size_t>(-1))
-        return std::nullopt;
-    out.resize(static_cast<std::size_t>(out_p - out.data()));
-    return out;
-}
-
-// The codes of text that code page 932 decodes, in order.
-std::string cp932_codes(std::string_view text) {
-    std::string kept;
-    for (std::size_t i = 0; i < text.size();) {
-        auto b = static_cast<unsigned char>(text[i]);
-        if (is_sjis_lead(b)) {
-            if (i + 1 < text.size() &&
-                cp932_pair[cp932_lead_row(b)][static_cast<unsigned char>(text[i + 1])] !=
-                    cp932_no_character)
-                kept.append(text.substr(i, 2));
-            i += 2;
-            continue;
-        }
-        if (cp932_single[b] != cp932_no_character) kept += text[i];
-        ++i;
-    }
-    return kept;
-}
-
-template <typename Start, typename Feed, typename Flush, typename Finish>
-std::string run_chunked(std::string_view text, const std::vector<std::size_t>& chunk_sizes,
-                        bool flush_each, Start start, Feed feed, Flush flush, Finish finish) {
-    std::string output;
-    start(output);
-    feed_in_chunks(text, chunk_sizes, [&](std::span<const unsigned char> chunk) {
-        feed(chunk);
-        if (flush_each) flush();
-    });
-    finish();
-    return output;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input{data, size};
@@ -96,19 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string expected;
     if (both_modes) {
         text = cp932_codes(text);
-        std::string shift_jis;
-        {
-            std::vector<unsigned char> block(65536 + converter_output_slack);
-            Converter converter;
-            converter_start(converter, tables_for(wide_paren, TextEncoding::shift_jis), settings,
-                            block, {append_output, &shift_jis});
-            converter_use_simd(converter, path);
-            converter_feed(converter, std::span(reinterpret_cast<const unsigned char*>(text.data()),
-                                                text.size()));
-            converter_finish(converter);
-        }
-        std::optional<std::string> utf8_text = cp932_to_utf8(text);
-        std::optional<std::string> utf8_expected = cp932_to_utf8(shift_jis);
+        const std::string shift_jis =
+            convert_in_chunks(tables_for(wide_paren, TextEncoding::shift_jis), settings, path, text,
+                              {}, false, 65536, true);
+        std::optional<std::string> utf8_text = iconv_text("UTF-8", "CP932", text);
+        std::optional<std::string> utf8_expected = iconv_text("UTF-8", "CP932", shift_jis);
         require(utf8_text.has_value(), "code page 932 text decodes");
         require(utf8_expected.has_value(), "Shift-JIS mode's output decodes");
         text = *utf8_text;
@@ -117,18 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected = reference_utf8_convert(text, align, punct_align, wide_paren);
     }
 
-    std::vector<unsigned char> block(output_blocks[choices >> 5] + converter_output_slack);
-    Converter converter;
-    std::string output = run_chunked(
-        text, chunk_sizes, (chunking & 8) != 0,
-        [&](std::string& out) {
-            converter_start(converter, tables_for(wide_paren, TextEncoding::utf8), settings, block,
-                            {append_output, &out});
-            converter_use_simd(converter, path);
-            if ((choices & 16) != 0) converter.use_block_scan = false;
-        },
-        [&](std::span<const unsigned char> chunk) { converter_feed(converter, chunk); },
-        [&] { converter_flush(converter); }, [&] { converter_finish(converter); });
+    const std::string output = convert_in_chunks(
+        tables_for(wide_paren, TextEncoding::utf8), settings, path, text, chunk_sizes,
+        (chunking & 8) != 0, output_blocks[choices >> 5], (choices & 16) == 0);
     if (output != expected)
         property_failed(both_modes ? "the UTF-8 form of Shift-JIS mode's output"
                                    : "the UTF-8 reference converter's output",

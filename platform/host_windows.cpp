@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The host interface on Windows. Every text colfit works on is in the run's encoding, code
-// page 932 (Shift-JIS) or, when COLFIT_ENCODING asks for it, UTF-8, whatever code page the
-// system or the console uses: the command line, the program's path and the names in
-// directories arrive from the wide (UTF-16) API and are converted here, and the names colfit
-// opens are decoded before they reach the wide API. A character that the encoding cannot hold
-// never becomes a stand-in such as "?", which the argument layer would take for a wildcard;
-// only the program's own path is shown so, and its configuration file opened by its wide name.
+// page 932 (Shift-JIS) or, when COLFIT_ENCODING asks for it, UTF-8 or EUC-JP (code page
+// 20932), whatever code page the system or the console uses: the command line, the program's
+// path and the names in directories arrive from the wide (UTF-16) API and are converted here,
+// and the names colfit opens are decoded before they reach the wide API. A character that the
+// encoding cannot hold never becomes a stand-in such as "?", which the argument layer would take
+// for a wildcard; only the program's own path is shown so, and its configuration file opened by
+// its wide name.
 #include "platform/host_windows.hpp"
 #include "platform/host.hpp"
 
@@ -21,6 +22,7 @@
 #include <string>
 
 #include "base/bytes.hpp"
+#include "base/euc_jp.hpp"
 #include "base/fatal.hpp"
 #include "base/text_encoding.hpp"
 #include "base/utf8.hpp"
@@ -34,8 +36,9 @@ int _dowildcard = 0;
 namespace {
 
 constexpr UINT shift_jis = 932;
+constexpr UINT euc_jp = 20932;
 
-// The code page of the run's texts: 932, or CP_UTF8 in UTF-8 mode.
+// The code page of the run's texts: 932, CP_UTF8 in UTF-8 mode, 20932 in EUC-JP mode.
 UINT text_code_page = shift_jis;
 TextEncoding text_encoding = TextEncoding::shift_jis;
 
@@ -114,7 +117,9 @@ namespace {
     char message[160];
     std::snprintf(message, sizeof message, "%s holds U+%04X, which %s cannot hold\r\n", where,
                   static_cast<unsigned>(character),
-                  text_code_page == CP_UTF8 ? "UTF-8" : "code page 932");
+                  text_code_page == CP_UTF8  ? "UTF-8"
+                  : text_code_page == euc_jp ? "code page 20932"
+                                             : "code page 932");
     args_fatal(message);
 }
 
@@ -203,7 +208,8 @@ struct ConsoleOutput {
 ConsoleOutput console_output;
 
 // The length of the longest start of bytes that ends with a whole character: a Shift-JIS lead
-// byte at the very end, or the start of a UTF-8 sequence that the bytes do not finish, waits.
+// byte at the very end, or the start of a UTF-8 sequence or an EUC-JP character that the bytes
+// do not finish, waits.
 std::size_t whole_characters(std::string_view bytes) {
     if (bytes.empty()) return 0;
     const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -212,6 +218,13 @@ std::size_t whole_characters(std::string_view bytes) {
         std::size_t i = 0;
         while (i + 1 < bytes.size()) i += is_sjis_lead(begin[i]) ? 2 : 1;
         return i < bytes.size() && is_sjis_lead(begin[i]) ? i : bytes.size();
+    }
+    if (text_encoding == TextEncoding::euc_jp) {
+        for (std::size_t back = 1; back <= 2 && back <= bytes.size(); ++back) {
+            if (read_euc_jp(end - back, end).status == EucJpStatus::incomplete)
+                return bytes.size() - back;
+        }
+        return bytes.size();
     }
     for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
         if (read_utf8(end - back, end).status == Utf8Status::incomplete) return bytes.size() - back;
@@ -271,7 +284,17 @@ const bool host_has_drive_letters = true;
 
 void use_text_encoding(TextEncoding encoding) {
     text_encoding = encoding;
-    text_code_page = encoding == TextEncoding::utf8 ? CP_UTF8 : shift_jis;
+    switch (encoding) {
+        case TextEncoding::shift_jis:
+            text_code_page = shift_jis;
+            break;
+        case TextEncoding::utf8:
+            text_code_page = CP_UTF8;
+            break;
+        case TextEncoding::euc_jp:
+            text_code_page = euc_jp;
+            break;
+    }
 }
 
 void prepare_standard_streams() {

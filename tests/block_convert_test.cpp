@@ -383,7 +383,8 @@ TEST(Utf8BlockConvert, TablesFromTheLookup) {
     const auto tables = std::make_unique<Utf8BlockTables>();
     build_utf8_block_tables(*tables, lookup);
     ASSERT_TRUE(tables->usable);
-    EXPECT_EQ(tables->rows, 6);  // U+20xx, U+30xx and four of U+FFxx
+    // U+20xx, U+22xx (the minus sign, the JIS form of U+FF0D), U+30xx and four of U+FFxx
+    EXPECT_EQ(tables->rows, 7);
     const auto entry = [&](char32_t c) {
         for (int r = 0; r < tables->rows; ++r)
             if (tables->row_first[r] == (0xE0 | c >> 12) &&
@@ -391,6 +392,9 @@ TEST(Utf8BlockConvert, TablesFromTheLookup) {
                 return r * 64 + static_cast<int>(c & 0x3F);
         return -1;
     };
+    const int minus = entry(U'\u2212');
+    ASSERT_GE(minus, 0);
+    EXPECT_EQ(tables->first[minus], '-');
     const int letter = entry(U'\uFF21');
     ASSERT_GE(letter, 0);
     EXPECT_EQ(tables->first[letter], 'A');

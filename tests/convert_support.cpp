@@ -56,8 +56,8 @@ const ConvertFlags& current_flags() {
 }
 
 const ConversionTables& tables_for(const ConvertFlags& flags, TextEncoding encoding) {
-    static std::unique_ptr<ConversionTables> made[2][2];
-    auto& tables = made[flags.wide_paren][encoding == TextEncoding::utf8];
+    static std::unique_ptr<ConversionTables> made[2][3];
+    auto& tables = made[flags.wide_paren][static_cast<int>(encoding)];
     if (tables == nullptr) {
         tables = std::make_unique<ConversionTables>();
         build_conversion_tables(*tables, {flags.wide_paren, encoding});
@@ -98,6 +98,19 @@ std::string convert_with(std::string_view input, const FeedPlan& plan,
 std::string convert_in_memory(std::string_view input, const FeedPlan& plan, TextEncoding encoding) {
     const ConvertSettings settings{flags_in_use.align, flags_in_use.punct_align};
     return convert_with(input, plan, tables_for(flags_in_use, encoding), settings);
+}
+
+std::vector<std::size_t> random_chunks(std::mt19937_64& rng) {
+    switch (rng() % 4) {
+        case 0:
+            return {};
+        case 1:
+            return {1};
+        case 2:
+            return {1 + rng() % 5, 1 + rng() % 3};
+        default:
+            return {1 + rng() % 200, 1 + rng() % 40, 1 + rng() % 7};
+    }
 }
 
 std::vector<SimdPath> usable_simd_paths() {

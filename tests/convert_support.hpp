@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,10 @@ const ConversionTables& tables_for(const ConvertFlags& flags, TextEncoding encod
 
 // The flags of the innermost UseFlags.
 const ConvertFlags& current_flags();
+
+// Chunk sizes for a FeedPlan, chosen by rng: all at once, byte by byte, or repeated runs of
+// small and larger sizes.
+std::vector<std::size_t> random_chunks(std::mt19937_64& rng);
 
 // Converts input as one stream with the production converter of the encoding under the
 // current flags.

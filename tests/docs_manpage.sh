@@ -68,6 +68,13 @@ has() {
     grep -qF -- "$1" "$rendered" || fail "$2: the page lacks '$1'"
 }
 
+# has_wrapped TEXT WHY: the same, where TEXT is too long for one line of the page: each line
+# break of the page and the indent behind it count as one blank.
+has_wrapped() {
+    awk '{ sub(/^ +/, ""); printf "%s%s", (NR > 1 ? " " : ""), $0 }' "$rendered" |
+        grep -qF -- "$1" || fail "$2: the page lacks '$1'"
+}
+
 # Each option as an item of its own, with an ASCII hyphen.
 for option in -/ -V -1 -2 -f -h -n -p; do
     grep -qE -- "^       $option( |$)" "$rendered" ||
@@ -84,6 +91,8 @@ has 'XARGS' environment
 has 'NO_SORT' environment
 has 'COLFIT_ENCODING' environment
 has 'COLFIT_ENCODING=UTF-8 colfit in.txt' 'UTF-8 mode'
+has 'COLFIT_ENCODING=EUC-JP colfit in.txt' 'EUC-JP mode'
+has 'iconv -f CP932 -t EUC-JP-MS < T | COLFIT_ENCODING=EUC-JP colfit' 'EUC-JP mode'
 
 # The messages, in the forms the page gives them: "name" for the program path, "file" for
 # the operand.
@@ -103,7 +112,7 @@ has 'Copyright © 2026 the colfit authors.' copyright
 has 'MIT' licence
 has "name: can't search \`（'." diagnostics
 has "name: can't search \`）'." diagnostics
-has "name: can't use \`COLFIT_ENCODING=value'." diagnostics
+has "name: can't use \`COLFIT_ENCODING=value'" diagnostics
 has "xargs: not enought mem" diagnostics
 
 # The same messages as the built program writes them.
@@ -145,7 +154,7 @@ if [ -n "$binary" ]; then
     if [ "$rest" = "$line" ]; then
         fail "the unknown-encoding message does not begin with '$binary': '$line'"
     else
-        has "name${rest%%latin1*}value${rest#*latin1}" "unknown encoding of the program"
+        has_wrapped "name${rest%%latin1*}value${rest#*latin1}" "unknown encoding of the program"
     fi
 fi
 

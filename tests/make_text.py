@@ -14,6 +14,8 @@ sjis-cuts : the same as sjis with half the lines ending in a lead byte before th
        for the tests of where a long text may be cut.
 utf8 : the same text in UTF-8, with broken sequences of its own (a stray continuation byte,
        a sequence cut short, an over-long form).
+eucjp : the same text in EUC-JP, with broken characters of its own (a lead before a byte that
+       completes nothing, 0x8E or 0x8F before the line end, a lone 0x8E 0x8F pair).
 The same KIND, size and seed give the same bytes."""
 import random
 import sys
@@ -70,6 +72,19 @@ def utf8_line(rng):
     return data
 
 
+def eucjp_line(rng):
+    text = sjis_line(rng).decode('cp932', errors='replace').replace('\ufffd', '?')
+    data = text.encode('euc_jp', errors='replace')
+    broken = rng.randrange(12)
+    if broken == 0:
+        data = b'\xa3\x41' + data
+    elif broken == 1:
+        data = data.rstrip(b'\r\n') + rng.choice([b'\x8e', b'\x8f', b'\x8f\xb0']) + b'\n'
+    elif broken == 2:
+        data = b'\x8e\x8f' + data
+    return data
+
+
 def main():
     kind, kilobytes, seed = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     rng = random.Random(seed)
@@ -78,6 +93,7 @@ def main():
         'legacy': lambda rng: sjis_line(rng, kinds=8),
         'sjis-cuts': lambda rng: sjis_line(rng, lead_ends=5),
         'utf8': utf8_line,
+        'eucjp': eucjp_line,
     }[kind]
     out = bytearray()
     while len(out) < kilobytes * 1024:

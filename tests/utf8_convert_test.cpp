@@ -95,9 +95,10 @@ TEST(Utf8Rules, TheFormsGlibcGives) {
         char32_t source;
         std::string replacement;
     } cases[] = {
-        {U'\uFF3C', "\\"},     {U'\uFFE5', "\\"},     {U'\uFFE3', "~"},      {U'\u3000', "  "},
-        {U'\uFF61', "\u3002"}, {U'\uFF9E', "\u309B"}, {U'\uFF9F', "\u309C"}, {U'\uFF0D', "-"},
-        {U'\u201D', "\""},     {U'\uFF08', " ("},     {U'\uFF09', ") "},
+        {U'\uFF3C', "\\"},     {U'\uFFE5', "\\"},     {U'\uFFE3', "~"},
+        {U'\u3000', "  "},     {U'\uFF61', "\u3002"}, {U'\uFF9E', "\u309B"},
+        {U'\uFF9F', "\u309C"}, {U'\uFF0D', "-"},      {U'\u201D', "\""},
+        {U'\uFF08', " ("},     {U'\uFF09', ") "},     {U'\u2212', "-"},  // the JIS form of U+FF0D
     };
     for (const Case& c : cases) {
         const Utf8Rule* rule = find_utf8_rule(rules_in_utf8(true), c.source);
@@ -107,8 +108,8 @@ TEST(Utf8Rules, TheFormsGlibcGives) {
                   c.replacement);
     }
     // Forms without a rule, in Shift-JIS mode as in UTF-8 mode.
-    for (char32_t c : {U'\uFF5E', U'\u301C', U'\u2212', U'\uFF07', U'\uFF02', U'\u00A5', U'\u203E',
-                       U'\uFFE4', U'A'})
+    for (char32_t c :
+         {U'\uFF5E', U'\u301C', U'\uFF07', U'\uFF02', U'\u00A5', U'\u203E', U'\uFFE4', U'A'})
         EXPECT_EQ(find_utf8_rule(rules_in_utf8(true), c), nullptr)
             << std::hex << static_cast<unsigned>(c);
     UseFlags narrowed({true, false, false});
@@ -337,7 +338,8 @@ class Utf8Maker {
             U'\uFF73', U'\uFF61', U'\uFF64', U'\uFF08', U'\uFF09',     U'\uFF21', U'\uFF41',
             U'\uFF10', U'\uFF3C', U'\uFFE5', U'\uFFE3', U'\u201C',     U'\u201D', U'\uFF5E',
             U'\u301C', U'\u3042', U'\u4E00', U'\uAC00', U'\U0001F600', U'\u0301', U'\u200B',
-            U'\u00E9', U'\uFEFF', U'\u2018', U'\u2019', U'\uFF5F',     U'\uFFE0', U'\u3003'};
+            U'\u00E9', U'\uFEFF', U'\u2018', U'\u2019', U'\uFF5F',     U'\uFFE0', U'\u3003',
+            U'\u2212', U'\u2016', U'\u00A2', U'\u00A5', U'\u203E'};
         switch (pick(9)) {
             case 0:
                 s.append(1 + pick(30), static_cast<char>('a' + pick(26)));
@@ -372,19 +374,6 @@ class Utf8Maker {
     }
     std::mt19937_64 rng_;
 };
-
-std::vector<std::size_t> random_chunks(std::mt19937_64& rng) {
-    switch (rng() % 4) {
-        case 0:
-            return {};
-        case 1:
-            return {1};
-        case 2:
-            return {1 + rng() % 5, 1 + rng() % 3};
-        default:
-            return {1 + rng() % 200, 1 + rng() % 40, 1 + rng() % 7};
-    }
-}
 
 TEST(Utf8Differential, ConverterAgainstReference) {
     const std::uint64_t seed = env_number("COLFIT_DIFF_SEED", 2024);

@@ -13,6 +13,7 @@
 
 #include "tests/convert_support.hpp"
 #include "tests/models/reference_utf8_converter.hpp"
+#include "tests/support/encoding_run.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/program_copy.hpp"
 #include "tests/support/temp_tree.hpp"
@@ -25,31 +26,15 @@ std::string program() {
     return shown_entry0(COLFIT_BINARY);
 }
 
-// The test's own environment with COLFIT_ENCODING set to value, or removed when it is null.
-std::vector<std::string> environment_with_encoding(const char* value) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::string_view(*e).substr(0, 16) != "COLFIT_ENCODING=") env.emplace_back(*e);
-    if (value != nullptr) env.push_back(std::string("COLFIT_ENCODING=") + value);
-    return env;
-}
-
-RunResult run_in(const char* encoding, std::vector<std::string> words, std::string input,
-                 std::string cwd = {}) {
-    RunSetup setup;
-    setup.cwd = std::move(cwd);
-    setup.argv = {COLFIT_BINARY};
-    setup.argv.insert(setup.argv.end(), words.begin(), words.end());
-    setup.env = environment_with_encoding(encoding);
-    setup.input = std::move(input);
-    return run_program(setup);
-}
-
 std::string source_file(const std::string& name) {
     return read_file(std::string(COLFIT_SOURCE_DIR) + "/" + name);
 }
 
 // --- The variable ---------------------------------------------------------------------------
+
+// The reason that the message for an unknown value gives.
+const std::string encodings_accepted =
+    "(it takes SJIS, Shift_JIS, CP932, UTF-8, UTF8, EUC-JP, EUCJP or EUC-JP-MS)";
 
 struct EncodingCase {
     const char* value;  // null: unset
@@ -62,7 +47,7 @@ TEST(EncodingVariable, NamesInAnyCaseAndNothingElse) {
         {"SHIFT_JIS", "sjis"},  {"CP932", "sjis"},   {"cp932", "sjis"},   {"UTF-8", "utf8"},
         {"utf-8", "utf8"},      {"Utf-8", "utf8"},   {"UTF8", "utf8"},    {"utf8", "utf8"},
         {"", "error"},          {"latin1", "error"}, {"UTF-16", "error"}, {"utf-8 ", "error"},
-        {"Shift-JIS", "error"}, {"EUC-JP", "error"}, {"932", "error"},
+        {"Shift-JIS", "error"}, {"EUC_JP", "error"}, {"932", "error"},
     };
     // "Ａ" in each encoding: the other encoding's reading of it is not converted.
     const std::string sjis_a = "\x82\x60";
@@ -72,7 +57,8 @@ TEST(EncodingVariable, NamesInAnyCaseAndNothingElse) {
         RunResult r = run_in(c.value, {}, sjis_a + "|" + utf8_a + "\n");
         if (std::string(c.mode) == "error") {
             EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, program() + ": can't use `COLFIT_ENCODING=" + c.value + "'.\n");
+            EXPECT_EQ(r.err, program() + ": can't use `COLFIT_ENCODING=" + c.value + "' " +
+                                 encodings_accepted + ".\n");
             EXPECT_EQ(r.status, 1);
         } else if (std::string(c.mode) == "sjis") {
             // 0xEF 0xBC pairs as one character and 0xA1 is "｡": the mangling UTF-8 mode avoids.
@@ -90,10 +76,12 @@ TEST(EncodingVariable, NamesInAnyCaseAndNothingElse) {
 // The unknown value is reported before any option is acted on or any input read.
 TEST(EncodingVariable, ReportedBeforeOptionsAndInput) {
     RunResult r = run_in("latin1", {"-V", "no-such-file"}, "");
-    EXPECT_EQ(r.err, program() + ": can't use `COLFIT_ENCODING=latin1'.\n");
+    EXPECT_EQ(r.err,
+              program() + ": can't use `COLFIT_ENCODING=latin1' " + encodings_accepted + ".\n");
     EXPECT_EQ(r.status, 1);
     r = run_in("latin1", {"-h"}, "");
-    EXPECT_EQ(r.err, program() + ": can't use `COLFIT_ENCODING=latin1'.\n");
+    EXPECT_EQ(r.err,
+              program() + ": can't use `COLFIT_ENCODING=latin1' " + encodings_accepted + ".\n");
     EXPECT_EQ(r.status, 1);
 }
 
@@ -147,6 +135,28 @@ TEST(Utf8Property, ShiftJisSampleUnderEveryOptionSet) {
         expect_property(sample, options_for(flags), "examples/report.sjis");
 }
 
+// The sample read by a JIS-table decoder: its minus signs are U+2212, and they keep their
+// columns as the full-width minus does.
+TEST(Utf8Sample, ReadAsShiftJisGivesTheSameColumns) {
+    const std::string sample = source_file("examples/report.sjis");
+    const std::optional<std::string> jis = iconv_all("UTF-8", "SHIFT_JIS", sample);
+    const std::optional<std::string> cp932 = cp932_to_utf8_iconv(sample);
+    ASSERT_TRUE(jis && cp932);
+    ASSERT_NE(jis->find("\u2212"), std::string::npos);
+    for (const ConvertFlags& flags : all_flag_combinations()) {
+        SCOPED_TRACE(describe(flags));
+        RunResult read_as_jis = run_in("UTF-8", options_for(flags), *jis);
+        RunResult read_as_cp932 = run_in("UTF-8", options_for(flags), *cp932);
+        EXPECT_EQ(as_cp932_reads_it(read_as_jis.out), read_as_cp932.out)
+            << first_difference(read_as_cp932.out, as_cp932_reads_it(read_as_jis.out));
+        EXPECT_EQ(read_as_jis.status, 0);
+    }
+    const std::optional<std::string> expected =
+        cp932_to_utf8_iconv(source_file("examples/report.expected"));
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(as_cp932_reads_it(run_in("UTF-8", {}, *jis).out), *expected);
+}
+
 TEST(Utf8Property, RandomCodePageTextUnderEveryOptionSet) {
     // Kana and marks, full-width forms and spaces, blanks, CR LF, stops and commas, kanji,
     // the forms without a rule, control bytes.
@@ -172,25 +182,6 @@ TEST(Utf8Property, RandomCodePageTextUnderEveryOptionSet) {
 }
 
 // --- Words and names ---------------------------------------------------------------------
-
-// A directory of files that each hold their own name and a newline, so that the output shows
-// which files a run converted, and in which order.
-struct NamedFiles {
-    TempDir dir;
-    explicit NamedFiles(const std::vector<std::string>& names) {
-        for (const std::string& name : names) {
-            std::size_t slash = name.rfind('/');
-            if (slash != std::string::npos) dir.mkdir(name.substr(0, slash));
-            dir.write(name, name + "\n");
-        }
-    }
-};
-
-std::string lines(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += name + "\n";
-    return text;
-}
 
 struct NameCase {
     const char* what;

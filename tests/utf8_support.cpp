@@ -3,7 +3,8 @@
 
 #include <iconv.h>
 
-namespace {
+#include "base/utf8.hpp"
+#include "convert/unicode_tables.hpp"
 
 std::optional<std::string> iconv_all(const char* to, const char* from, std::string_view text) {
     iconv_t cd = iconv_open(to, from);
@@ -22,12 +23,31 @@ std::optional<std::string> iconv_all(const char* to, const char* from, std::stri
     return out;
 }
 
-}  // namespace
-
 std::optional<std::string> cp932_to_utf8_iconv(std::string_view cp932) {
     return iconv_all("UTF-8", "CP932", cp932);
 }
 
 std::optional<std::string> utf8_to_cp932_iconv(std::string_view utf8) {
     return iconv_all("CP932", "UTF-8", utf8);
+}
+
+std::string as_cp932_reads_it(std::string_view text) {
+    std::string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const Utf8Char c = read_utf8(p, end);
+        if (c.status != Utf8Status::valid) {
+            out += static_cast<char>(*p++);
+            continue;
+        }
+        char32_t code = cp932_counterpart(c.code);
+        if (code == U'\u00A5') code = U'\\';
+        if (code == U'\u203E') code = U'~';
+        unsigned char bytes[4];
+        out.append(reinterpret_cast<const char*>(bytes),
+                   static_cast<std::size_t>(write_utf8(code, bytes)));
+        p += c.length;
+    }
+    return out;
 }

@@ -355,4 +355,19 @@ TEST_F(WindowsFolder, Utf8ModeTakesNamesThatCodePage932CannotHold) {
     EXPECT_EQ(run.out, "[caf\xc3\xa9.txt]\n[caf\xc3\xa9.txt]\n");
 }
 
+// In EUC-JP mode the command line and the names go through code page 20932.
+TEST_F(WindowsFolder, EucJpModeGoesThroughCodePage20932) {
+    dir_.write("\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf.txt", "[data]\n");  // データ.txt
+    dir_.write("\xe3\x83\x87.txt", "[de]\n");                            // デ.txt
+    RunResult run = run_here({"\xe3\x83\x87*.txt"}, {"COLFIT_ENCODING=EUC-JP"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Sorted by their EUC-JP bytes: デ. (0xA5 0xC7 0x2E) before データ (0xA5 0xC7 0xA1).
+    EXPECT_EQ(run.out, "[de]\n[data]\n");
+    // A Hangul syllable has no EUC-JP form.
+    run = run_here({"\xed\x95\x9c.txt"}, {"COLFIT_ENCODING=EUC-JP"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "xargs: the command line holds U+D55C, which code page 20932 cannot hold\r\n");
+}
+
 }  // namespace

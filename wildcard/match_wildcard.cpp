@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/bytes.hpp"
+#include "base/euc_jp.hpp"
 #include "base/utf8.hpp"
 
 unsigned read_char(const unsigned char*& at, TextEncoding encoding) {
@@ -15,6 +16,12 @@ unsigned read_char(const unsigned char*& at, TextEncoding encoding) {
         at += c.length;
         return c.status == Utf8Status::valid ? static_cast<unsigned>(c.code)
                                              : utf8_byte_code + at[-1];
+    }
+    if (encoding == TextEncoding::euc_jp) {
+        const EucJpChar c = read_euc_jp_terminated(at);
+        unsigned code = 0;
+        for (int i = 0; i < c.length; ++i) code = code * 256 + *at++;
+        return code;
     }
     unsigned code = at[0];
     if (is_sjis_lead(at[0]) && is_sjis_trail(at[1])) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Matching of one file name against one path component of a wildcard pattern: "*", "?", ".",
-// character classes, lists of alternatives (introduced by BRACE_MARK), Shift-JIS characters
-// read whole, ASCII letter case ignored on both sides.
+// character classes, lists of alternatives (introduced by BRACE_MARK), the characters of the
+// run's encoding read whole, ASCII letter case ignored on both sides.
 #pragma once
 
 #include "base/text_encoding.hpp"
@@ -10,7 +10,10 @@
 // byte is one double-byte character (lead * 256 + trail), any other byte one character whose
 // code is its value. In UTF-8 a well-formed sequence is one character whose code is its code
 // point, and any other byte one character whose code, utf8_byte_code + its value, lies above
-// every code point. `at` must not point at the terminator.
+// every code point. In EUC-JP a character of one to three bytes (base/euc_jp.hpp) is one
+// character whose code is its bytes read as one number, high byte first: a byte by itself
+// (0x00 to 0xFF) stays below every character of two bytes (0x8EA1 up), and those below every
+// one of three (0x8FA1A1 up). `at` must not point at the terminator.
 unsigned read_char(const unsigned char*& at, TextEncoding encoding);
 
 inline constexpr unsigned utf8_byte_code = 0x110000;

@@ -4,6 +4,7 @@
 // asks the processor first.
 #pragma once
 
+#include "convert/euc_jp_table.hpp"
 #include "convert/plain_scan.hpp"
 #include "convert/utf8_rules.hpp"
 
@@ -14,3 +15,6 @@ ScanStop shift_jis_scan_neon(const PlainScan& scan, const unsigned char* in,
 ScanStop utf8_scan_neon(const Utf8Rules& rules, const unsigned char* in,
                         const unsigned char* in_end, unsigned char* out,
                         const unsigned char* out_limit, const ScanOptions& options);
+ScanStop euc_jp_scan_neon(const EucJpTable& table, const unsigned char* in,
+                          const unsigned char* in_end, unsigned char* out,
+                          const unsigned char* out_limit, const ScanOptions& options);

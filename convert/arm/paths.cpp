@@ -9,8 +9,9 @@ SimdPath processor_simd_path() {
 }
 
 const PathParts& path_parts(SimdPath path) {
-    static constexpr PathParts scalar{nullptr, nullptr, nullptr, nullptr};
+    static constexpr PathParts scalar{nullptr, nullptr, nullptr, nullptr, nullptr};
     // Dense Shift-JIS text goes through the stream converter: no block converter of its own.
-    static constexpr PathParts neon{shift_jis_scan_neon, nullptr, utf8_scan_neon, nullptr};
+    static constexpr PathParts neon{shift_jis_scan_neon, nullptr, utf8_scan_neon, nullptr,
+                                    euc_jp_scan_neon};
     return path == SimdPath::neon ? neon : scalar;
 }

@@ -7,6 +7,6 @@ SimdPath processor_simd_path() {
 }
 
 const PathParts& path_parts(SimdPath) {
-    static constexpr PathParts scalar{nullptr, nullptr, nullptr, nullptr};
+    static constexpr PathParts scalar{nullptr, nullptr, nullptr, nullptr, nullptr};
     return scalar;
 }

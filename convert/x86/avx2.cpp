@@ -157,6 +157,8 @@ struct Utf8Classes {
     const __m256i ef = _mm256_set1_epi8(static_cast<char>(0xEF));
     const __m256i x80 = _mm256_set1_epi8(static_cast<char>(0x80));
     const __m256i xbc = _mm256_set1_epi8(static_cast<char>(0xBC));
+    const __m256i x88 = _mm256_set1_epi8(static_cast<char>(0x88));  // U+2212: E2 88 92
+    const __m256i x92 = _mm256_set1_epi8(static_cast<char>(0x92));
     const __m256i quote_bits = _mm256_set1_epi8(static_cast<char>(0xFA));
     const __m256i quotes = _mm256_set1_epi8(static_cast<char>(0x98));  // 98 99 9C 9D under FA
     // U+3000, and U+3001 and U+3002 while re-spacing behind them.
@@ -175,13 +177,86 @@ struct Utf8Classes {
                              _mm256_cmpeq_epi8(_mm256_min_epu8(third, space_last), third));
         const __m256i second_high = _mm256_cmpeq_epi8(_mm256_max_epu8(second, xbc), second);
         const __m256i full_width = _mm256_and_si256(_mm256_cmpeq_epi8(v, ef), second_high);
-        const __m256i rules = _mm256_or_si256(_mm256_or_si256(quote, space), full_width);
+        const __m256i minus = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi8(v, e2), _mm256_cmpeq_epi8(second, x88)),
+            _mm256_cmpeq_epi8(third, x92));
+        const __m256i rules =
+            _mm256_or_si256(_mm256_or_si256(quote, minus), _mm256_or_si256(space, full_width));
         const __m256i line_end =
             _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
         return Utf8Classes{rules, _mm256_cmpeq_epi8(v, blank), line_end, space};
     };
     return scan_utf8_blocks(in, in_end, out, out_limit, options, masks);
+}
+
+// --- The plain scan of EUC-JP text ----------------------------------------------------------
+
+// The classes of 32 bytes as scan_euc_jp_blocks asks for them; this set looks the rule leads'
+// second bytes up itself.
+struct EucJpClasses {
+    __m256i pair_byte, rule_hit, other_lead, space, blank, line_end;
+    [[gnu::target("avx2")]] std::uint64_t pair_bytes() const { return mask_of(pair_byte); }
+    static std::uint64_t rule_leads() { return 0; }
+    [[gnu::target("avx2")]] std::uint64_t rule_hits() const { return mask_of(rule_hit); }
+    [[gnu::target("avx2")]] std::uint64_t other_leads() const { return mask_of(other_lead); }
+    [[gnu::target("avx2")]] std::uint64_t spaces() const { return mask_of(space); }
+    [[gnu::target("avx2")]] std::uint64_t blanks() const { return mask_of(blank); }
+    [[gnu::target("avx2")]] std::uint64_t line_ends() const { return mask_of(line_end); }
+};
+
+// The plain scan of scan_euc_jp_blocks, 32 bytes in one register. Requires AVX2.
+[[gnu::target("avx2")]] ScanStop scan_euc_jp(const EucJpTable& table, const unsigned char* in,
+                                             const unsigned char* in_end, unsigned char* out,
+                                             const unsigned char* out_limit,
+                                             const ScanOptions& options) {
+    const __m256i blank = _mm256_set1_epi8(' ');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i a1 = _mm256_set1_epi8(static_cast<char>(0xA1));
+    const __m256i x5d = _mm256_set1_epi8(static_cast<char>(0xFE - 0xA1));
+    const __m256i lead0 = _mm256_set1_epi8(static_cast<char>(table.rule_leads[0]));
+    const __m256i lead1 = _mm256_set1_epi8(static_cast<char>(table.rule_leads[1]));
+    const __m256i x8e = _mm256_set1_epi8(static_cast<char>(euc_jp_kana_lead));
+    const __m256i x8f = _mm256_set1_epi8(static_cast<char>(euc_jp_x0212_lead));
+    const __m256i x80 = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i x0f = _mm256_set1_epi8(0x0F);
+    // The bitmaps of the two rule leads' second bytes, looked up by byte shuffles: the byte of
+    // a second byte's bit by its bits 3 to 6, the bit by its bits 0 to 2.
+    const __m256i trails0 = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.scan_trails[options.punct][0])));
+    const __m256i trails1 = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.scan_trails[options.punct][1])));
+    const __m256i bits =
+        _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                         32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const auto masks = [&](const unsigned char* p, unsigned char* to)
+        __attribute__((target("avx2"))) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i offset = _mm256_sub_epi8(v, a1);
+        const __m256i from_80 = _mm256_sub_epi8(second, x80);
+        const __m256i index = _mm256_and_si256(_mm256_srli_epi16(from_80, 3), x0f);
+        const __m256i bit = _mm256_shuffle_epi8(bits, _mm256_and_si256(from_80, x0f));
+        const __m256i marked0 =
+            _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(trails0, index), bit), bit);
+        const __m256i marked1 =
+            _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(trails1, index), bit), bit);
+        // Second bytes below 0x80 have no bit: their index would wrap.
+        const __m256i high_second = _mm256_cmpgt_epi8(_mm256_setzero_si256(), second);
+        const __m256i hits = _mm256_and_si256(
+            high_second, _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v, lead0), marked0),
+                                         _mm256_and_si256(_mm256_cmpeq_epi8(v, lead1), marked1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
+        return EucJpClasses{
+            _mm256_cmpeq_epi8(_mm256_min_epu8(offset, x5d), offset),
+            hits,
+            _mm256_or_si256(_mm256_cmpeq_epi8(v, x8e), _mm256_cmpeq_epi8(v, x8f)),
+            _mm256_and_si256(_mm256_cmpeq_epi8(v, a1), _mm256_cmpeq_epi8(second, a1)),
+            _mm256_cmpeq_epi8(v, blank),
+            _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr))};
+    };
+    return scan_euc_jp_blocks(table, in, in_end, out, out_limit, options, masks);
 }
 
 // --- The block converter of Shift-JIS text --------------------------------------------------
@@ -628,6 +703,14 @@ COLFIT_AVX2_SCAN ScanStop shift_jis_scan_avx2(const PlainScan& scan, const unsig
     if (options.columns_agree)
         return scan_blocks<true>(scan, in, in_end, out, out_limit, options.align, options.punct);
     return scan_blocks<false>(scan, in, in_end, out, out_limit, options.align, options.punct);
+}
+
+// Compiled for AVX2 like the scan itself, which then goes inline here.
+[[gnu::target("avx2")]] ScanStop euc_jp_scan_avx2(const EucJpTable& table, const unsigned char* in,
+                                                  const unsigned char* in_end, unsigned char* out,
+                                                  const unsigned char* out_limit,
+                                                  const ScanOptions& options) {
+    return scan_euc_jp(table, in, in_end, out, out_limit, options);
 }
 
 // Compiled for AVX2 like the scan itself, which then goes inline here.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "convert/block_convert.hpp"
+#include "convert/euc_jp_table.hpp"
 #include "convert/plain_scan.hpp"
 #include "convert/utf8_blocks.hpp"
 #include "convert/utf8_rules.hpp"
@@ -16,6 +17,9 @@ ScanStop shift_jis_scan_sse2(const PlainScan& scan, const unsigned char* in,
 ScanStop utf8_scan_sse2(const Utf8Rules& rules, const unsigned char* in,
                         const unsigned char* in_end, unsigned char* out,
                         const unsigned char* out_limit, const ScanOptions& options);
+ScanStop euc_jp_scan_sse2(const EucJpTable& table, const unsigned char* in,
+                          const unsigned char* in_end, unsigned char* out,
+                          const unsigned char* out_limit, const ScanOptions& options);
 
 // AVX2 (with BMI, BMI2, LZCNT and POPCNT).
 ScanStop shift_jis_scan_avx2(const PlainScan& scan, const unsigned char* in,
@@ -24,6 +28,9 @@ ScanStop shift_jis_scan_avx2(const PlainScan& scan, const unsigned char* in,
 ScanStop utf8_scan_avx2(const Utf8Rules& rules, const unsigned char* in,
                         const unsigned char* in_end, unsigned char* out,
                         const unsigned char* out_limit, const ScanOptions& options);
+ScanStop euc_jp_scan_avx2(const EucJpTable& table, const unsigned char* in,
+                          const unsigned char* in_end, unsigned char* out,
+                          const unsigned char* out_limit, const ScanOptions& options);
 BlockResult shift_jis_blocks_avx2(const BlockTables& tables, BlockCursor cursor,
                                   const unsigned char* in_end, const unsigned char* in_stop,
                                   const unsigned char* out_limit, const BlockOptions& options);

@@ -18,14 +18,15 @@ SimdPath processor_simd_path() {
 }
 
 const PathParts& path_parts(SimdPath path) {
-    static constexpr PathParts scalar{nullptr, nullptr, nullptr, nullptr};
+    static constexpr PathParts scalar{nullptr, nullptr, nullptr, nullptr, nullptr};
     // No block converter: SSE2 has no byte shuffle for its lookups and packing.
-    static constexpr PathParts sse2{shift_jis_scan_sse2, nullptr, utf8_scan_sse2, nullptr};
+    static constexpr PathParts sse2{shift_jis_scan_sse2, nullptr, utf8_scan_sse2, nullptr,
+                                    euc_jp_scan_sse2};
     // The AVX-512 path scans plain text with AVX2, which every processor with AVX-512 has.
     static constexpr PathParts avx2{shift_jis_scan_avx2, shift_jis_blocks_avx2, utf8_scan_avx2,
-                                    utf8_blocks_avx2};
+                                    utf8_blocks_avx2, euc_jp_scan_avx2};
     static constexpr PathParts avx512{shift_jis_scan_avx2, shift_jis_blocks_avx512, utf8_scan_avx2,
-                                      utf8_blocks_avx512};
+                                      utf8_blocks_avx512, euc_jp_scan_avx2};
     switch (path) {
         case SimdPath::scalar:
         case SimdPath::neon:  // never usable here

@@ -120,7 +120,7 @@ ScanStop scan_shift_jis(const PlainScan& scan, const unsigned char* in, const un
 // 32 bytes in two registers.
 
 struct Utf8Constants {
-    __m128i blank, lf, cr, e2, e3, ef, x80, xbc, quote_bits, quotes, space_last;
+    __m128i blank, lf, cr, e2, e3, ef, x80, xbc, x88, x92, quote_bits, quotes, space_last;
 };
 
 // The classes of 16 bytes.
@@ -152,15 +152,21 @@ inline Utf8Classes classify(const Utf8Constants& k, const unsigned char* p, unsi
                                         _mm_cmpeq_epi8(_mm_min_epu8(third, k.space_last), third));
     const __m128i second_high = _mm_cmpeq_epi8(_mm_max_epu8(second, k.xbc), second);
     const __m128i full_width = _mm_and_si128(_mm_cmpeq_epi8(v, k.ef), second_high);
+    const __m128i minus =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(v, k.e2), _mm_cmpeq_epi8(second, k.x88)),
+                      _mm_cmpeq_epi8(third, k.x92));
     store(to, v);
-    return {_mm_or_si128(_mm_or_si128(quote, space), full_width), _mm_cmpeq_epi8(v, k.blank),
+    return {_mm_or_si128(_mm_or_si128(quote, minus), _mm_or_si128(space, full_width)),
+            _mm_cmpeq_epi8(v, k.blank),
             _mm_or_si128(_mm_cmpeq_epi8(v, k.lf), _mm_cmpeq_epi8(v, k.cr)), space};
 }
 
 ScanStop scan_utf8(const unsigned char* in, const unsigned char* in_end, unsigned char* out,
                    const unsigned char* out_limit, const ScanOptions& options) {
     const Utf8Constants k{bytes(' '), bytes('\n'), bytes('\r'), bytes(0xE2), bytes(0xE3),
-                          bytes(0xEF), bytes(0x80), bytes(0xBC), bytes(0xFA),
+                          bytes(0xEF), bytes(0x80), bytes(0xBC), bytes(0x88),
+                          bytes(0x92),  // U+2212: E2 88 92
+                          bytes(0xFA),
                           bytes(0x98),  // 98 99 9C 9D under FA
                           // U+3000, and U+3001 and U+3002 while re-spacing behind them.
                           bytes(options.punct ? 0x82 : 0x80)};
@@ -168,6 +174,62 @@ ScanStop scan_utf8(const unsigned char* in, const unsigned char* in_end, unsigne
         return Utf8Halves{classify(k, p, to), classify(k, p + 16, to + 16)};
     };
     return scan_utf8_blocks(in, in_end, out, out_limit, options, masks);
+}
+
+// --- The plain scan of EUC-JP text ----------------------------------------------------------
+// 32 bytes in two registers.
+
+struct EucJpConstants {
+    __m128i blank, lf, cr, a1, x5d, lead0, lead1, x8e, x8f;
+};
+
+// The classes of 16 bytes.
+struct EucJpClasses {
+    __m128i pair_bytes, rule_leads, other_leads, spaces, blanks, line_ends;
+};
+
+// The classes of 32 bytes as scan_euc_jp_blocks asks for them; the rule leads' second bytes
+// are left to the loop (SSE2 has no byte shuffle).
+struct EucJpHalves {
+    EucJpClasses low, high;
+    std::uint64_t pair_bytes() const { return bits_of(low.pair_bytes, high.pair_bytes); }
+    std::uint64_t rule_leads() const { return bits_of(low.rule_leads, high.rule_leads); }
+    static std::uint64_t rule_hits() { return 0; }
+    std::uint64_t other_leads() const { return bits_of(low.other_leads, high.other_leads); }
+    std::uint64_t spaces() const { return bits_of(low.spaces, high.spaces); }
+    std::uint64_t blanks() const { return bits_of(low.blanks, high.blanks); }
+    std::uint64_t line_ends() const { return bits_of(low.line_ends, high.line_ends); }
+};
+
+inline EucJpClasses classify(const EucJpConstants& k, const unsigned char* p, unsigned char* to) {
+    const __m128i v = load(p);
+    const __m128i second = load(p + 1);
+    const __m128i offset = _mm_sub_epi8(v, k.a1);
+    store(to, v);
+    return {_mm_cmpeq_epi8(_mm_min_epu8(offset, k.x5d), offset),
+            _mm_or_si128(_mm_cmpeq_epi8(v, k.lead0), _mm_cmpeq_epi8(v, k.lead1)),
+            _mm_or_si128(_mm_cmpeq_epi8(v, k.x8e), _mm_cmpeq_epi8(v, k.x8f)),
+            _mm_and_si128(_mm_cmpeq_epi8(v, k.a1), _mm_cmpeq_epi8(second, k.a1)),
+            _mm_cmpeq_epi8(v, k.blank),
+            _mm_or_si128(_mm_cmpeq_epi8(v, k.lf), _mm_cmpeq_epi8(v, k.cr))};
+}
+
+ScanStop scan_euc_jp(const EucJpTable& table, const unsigned char* in, const unsigned char* in_end,
+                     unsigned char* out, const unsigned char* out_limit,
+                     const ScanOptions& options) {
+    const EucJpConstants k{bytes(' '),
+                           bytes('\n'),
+                           bytes('\r'),
+                           bytes(0xA1),
+                           bytes(0xFE - 0xA1),
+                           bytes(table.rule_leads[0]),
+                           bytes(table.rule_leads[1]),
+                           bytes(euc_jp_kana_lead),
+                           bytes(euc_jp_x0212_lead)};
+    const auto masks = [&k](const unsigned char* p, unsigned char* to) {
+        return EucJpHalves{classify(k, p, to), classify(k, p + 16, to + 16)};
+    };
+    return scan_euc_jp_blocks(table, in, in_end, out, out_limit, options, masks);
 }
 
 }  // namespace
@@ -178,6 +240,12 @@ ScanStop shift_jis_scan_sse2(const PlainScan& scan, const unsigned char* in,
     if (options.columns_agree)
         return scan_shift_jis<true>(scan, in, in_end, out, out_limit, options.align, options.punct);
     return scan_shift_jis<false>(scan, in, in_end, out, out_limit, options.align, options.punct);
+}
+
+ScanStop euc_jp_scan_sse2(const EucJpTable& table, const unsigned char* in,
+                          const unsigned char* in_end, unsigned char* out,
+                          const unsigned char* out_limit, const ScanOptions& options) {
+    return scan_euc_jp(table, in, in_end, out, out_limit, options);
 }
 
 ScanStop utf8_scan_sse2(const Utf8Rules&, const unsigned char* in, const unsigned char* in_end,

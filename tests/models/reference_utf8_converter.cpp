@@ -178,10 +178,14 @@ class Reference {
         return true;
     }
 
+    // A JIS form is looked up as the code page 932 character it stands for.
     const Rule* find(const Char& c) const {
         if (!c.code) return nullptr;
+        char32_t code = *c.code;
+        for (std::size_t i = 0; i < jis_form_count; ++i)
+            if (jis_forms[i].jis_form == code) code = jis_forms[i].cp932;
         for (const Rule& rule : rules_)
-            if (rule.source == *c.code) return &rule;
+            if (rule.source == code) return &rule;
         return nullptr;
     }
 

@@ -2,7 +2,8 @@
 // The converter's algorithm stated plainly for UTF-8 text: one character at a time (a
 // well-formed sequence, or any other byte alone), the rule table's rows decoded through code
 // page 932 and searched in table order, the five state variables with both column counters
-// kept in full through the width table. The oracle for the UTF-8 converter.
+// kept in full through the width table, a JIS form read as its code page 932 counterpart. The
+// oracle for the UTF-8 converter.
 #pragma once
 
 #include <string>
