@@ -26,15 +26,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input{data, size};
-    const std::uint8_t choices = input.take_byte();
-    const std::uint8_t chunking = input.take_byte();
-    const std::vector<std::size_t> chunk_sizes = take_chunk_sizes(input, chunking);
-    const bool align = (choices & 1) != 0;
-    const bool punct_align = (choices & 2) != 0;
-    const bool wide_paren = (choices & 4) != 0;
-    const bool both_modes = (choices & 8) != 0;
-    const SimdPath path = simd_paths[(chunking >> 4) & 7];
-    const ConvertSettings settings{align, punct_align};
+    const ModeChoices mode = take_mode_choices(input);
+    const auto& [align, punct_align, wide_paren, both_modes, block_scan, flush_each, output_block,
+                 path, chunk_sizes] = mode;
+    const ConvertSettings settings = mode.settings();
 
     std::string text(input.rest());
     std::string expected;
@@ -54,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected = reference_euc_jp_convert(text, align, punct_align, wide_paren);
     }
 
-    const std::string output = convert_in_chunks(
-        tables_for(wide_paren, TextEncoding::euc_jp), settings, path, text, chunk_sizes,
-        (chunking & 8) != 0, output_blocks[choices >> 5], (choices & 16) == 0);
+    const std::string output =
+        convert_in_chunks(tables_for(wide_paren, TextEncoding::euc_jp), settings, path, text,
+                          chunk_sizes, flush_each, output_block, block_scan);
     if (output != expected)
         property_failed(both_modes ? "the EUC-JP form of Shift-JIS mode's output"
                                    : "the EUC-JP reference model's output",

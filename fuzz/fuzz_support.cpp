@@ -50,6 +50,22 @@ std::vector<std::size_t> take_chunk_sizes(FuzzInput& input, std::uint8_t chunkin
     return chunk_sizes;
 }
 
+ModeChoices take_mode_choices(FuzzInput& input) {
+    const std::uint8_t choices = input.take_byte();
+    const std::uint8_t chunking = input.take_byte();
+    ModeChoices mode{(choices & 1) != 0,
+                     (choices & 2) != 0,
+                     (choices & 4) != 0,
+                     (choices & 8) != 0,
+                     (choices & 16) == 0,
+                     (chunking & 8) != 0,
+                     output_blocks[choices >> 5],
+                     simd_paths[(chunking >> 4) & 7],
+                     {}};
+    mode.chunk_sizes = take_chunk_sizes(input, chunking);
+    return mode;
+}
+
 std::string convert_in_chunks(const ConversionTables& tables, const ConvertSettings& settings,
                               SimdPath path, std::string_view text,
                               const std::vector<std::size_t>& chunk_sizes, bool flush_each,

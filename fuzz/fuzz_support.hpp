@@ -41,6 +41,18 @@ struct FuzzInput {
     std::string_view rest() const { return {reinterpret_cast<const char*>(data), size}; }
 };
 
+// What the header of the UTF-8 and EUC-JP targets chooses (each target's comment gives the
+// bits): the options, whether the text goes through Shift-JIS mode for the property, the plain
+// scan, the output block, the chunks, handing over after each chunk, and the instruction path.
+struct ModeChoices {
+    bool align, punct_align, wide_paren, both_modes, block_scan, flush_each;
+    std::size_t output_block;
+    SimdPath path;
+    std::vector<std::size_t> chunk_sizes;
+    ConvertSettings settings() const { return {align, punct_align}; }
+};
+ModeChoices take_mode_choices(FuzzInput& input);
+
 // The conversion tables of the parentheses form in the encoding, made once per process.
 const ConversionTables& tables_for(bool wide_paren, TextEncoding encoding);
 
