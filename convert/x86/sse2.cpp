@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "convert/plain_scan_loops.hpp"
+#include "convert/scan_halves.hpp"
 #include "convert/x86/instruction_sets.hpp"
 
 namespace {
@@ -43,6 +44,14 @@ inline __m128i load(const unsigned char* at) {
 inline void store(unsigned char* to, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
 }
+
+// What the shared scans of UTF-8 and EUC-JP text ask of the registers.
+struct Sse2Lanes {
+    using Reg = __m128i;
+    static Reg bytes(unsigned char value) { return ::bytes(value); }
+    static std::uint64_t bits_of(Reg a, Reg b) { return ::bits_of(a, b); }
+    static Reg either(Reg a, Reg b) { return _mm_or_si128(a, b); }
+};
 
 // --- The plain scan of Shift-JIS text -------------------------------------------------------
 // A block of 64 bytes in four registers.
@@ -119,28 +128,8 @@ ScanStop scan_shift_jis(const PlainScan& scan, const unsigned char* in, const un
 // --- The plain scan of UTF-8 text -----------------------------------------------------------
 // 32 bytes in two registers.
 
-struct Utf8Constants {
-    __m128i blank, lf, cr, e2, e3, ef, x80, xbc, x88, x92, quote_bits, quotes, space_last;
-};
-
-// The classes of 16 bytes.
-struct Utf8Classes {
-    __m128i work, blank, line_end, space;
-};
-
-// The classes of 32 bytes as scan_utf8_blocks asks for them.
-struct Utf8Halves {
-    Utf8Classes low, high;
-    std::uint64_t work() const { return bits_of(low.work, high.work); }
-    std::uint64_t blanks() const { return bits_of(low.blank, high.blank); }
-    std::uint64_t line_ends() const { return bits_of(low.line_end, high.line_end); }
-    std::uint64_t run_breaks() const {
-        return bits_of(_mm_or_si128(low.line_end, low.space),
-                       _mm_or_si128(high.line_end, high.space));
-    }
-};
-
-inline Utf8Classes classify(const Utf8Constants& k, const unsigned char* p, unsigned char* to) {
+inline Utf8Classes<Sse2Lanes> classify(const Utf8Constants<Sse2Lanes>& k, const unsigned char* p,
+                                       unsigned char* to) {
     const __m128i v = load(p);
     const __m128i second = load(p + 1);
     const __m128i third = load(p + 2);
@@ -163,45 +152,16 @@ inline Utf8Classes classify(const Utf8Constants& k, const unsigned char* p, unsi
 
 ScanStop scan_utf8(const unsigned char* in, const unsigned char* in_end, unsigned char* out,
                    const unsigned char* out_limit, const ScanOptions& options) {
-    const Utf8Constants k{bytes(' '), bytes('\n'), bytes('\r'), bytes(0xE2), bytes(0xE3),
-                          bytes(0xEF), bytes(0x80), bytes(0xBC), bytes(0x88),
-                          bytes(0x92),  // U+2212: E2 88 92
-                          bytes(0xFA),
-                          bytes(0x98),  // 98 99 9C 9D under FA
-                          // U+3000, and U+3001 and U+3002 while re-spacing behind them.
-                          bytes(options.punct ? 0x82 : 0x80)};
-    const auto masks = [&k](const unsigned char* p, unsigned char* to) {
-        return Utf8Halves{classify(k, p, to), classify(k, p + 16, to + 16)};
-    };
-    return scan_utf8_blocks(in, in_end, out, out_limit, options, masks);
+    return scan_utf8_halves<Sse2Lanes>(in, in_end, out, out_limit, options,
+                                       [](const auto& k, const unsigned char* p,
+                                          unsigned char* to) { return classify(k, p, to); });
 }
 
 // --- The plain scan of EUC-JP text ----------------------------------------------------------
 // 32 bytes in two registers.
 
-struct EucJpConstants {
-    __m128i blank, lf, cr, a1, x5d, lead0, lead1, x8e, x8f;
-};
-
-// The classes of 16 bytes.
-struct EucJpClasses {
-    __m128i pair_bytes, rule_leads, other_leads, spaces, blanks, line_ends;
-};
-
-// The classes of 32 bytes as scan_euc_jp_blocks asks for them; the rule leads' second bytes
-// are left to the loop (SSE2 has no byte shuffle).
-struct EucJpHalves {
-    EucJpClasses low, high;
-    std::uint64_t pair_bytes() const { return bits_of(low.pair_bytes, high.pair_bytes); }
-    std::uint64_t rule_leads() const { return bits_of(low.rule_leads, high.rule_leads); }
-    static std::uint64_t rule_hits() { return 0; }
-    std::uint64_t other_leads() const { return bits_of(low.other_leads, high.other_leads); }
-    std::uint64_t spaces() const { return bits_of(low.spaces, high.spaces); }
-    std::uint64_t blanks() const { return bits_of(low.blanks, high.blanks); }
-    std::uint64_t line_ends() const { return bits_of(low.line_ends, high.line_ends); }
-};
-
-inline EucJpClasses classify(const EucJpConstants& k, const unsigned char* p, unsigned char* to) {
+inline EucJpClasses<Sse2Lanes> classify(const EucJpConstants<Sse2Lanes>& k, const unsigned char* p,
+                                        unsigned char* to) {
     const __m128i v = load(p);
     const __m128i second = load(p + 1);
     const __m128i offset = _mm_sub_epi8(v, k.a1);
@@ -217,19 +177,9 @@ inline EucJpClasses classify(const EucJpConstants& k, const unsigned char* p, un
 ScanStop scan_euc_jp(const EucJpTable& table, const unsigned char* in, const unsigned char* in_end,
                      unsigned char* out, const unsigned char* out_limit,
                      const ScanOptions& options) {
-    const EucJpConstants k{bytes(' '),
-                           bytes('\n'),
-                           bytes('\r'),
-                           bytes(0xA1),
-                           bytes(0xFE - 0xA1),
-                           bytes(table.rule_leads[0]),
-                           bytes(table.rule_leads[1]),
-                           bytes(euc_jp_kana_lead),
-                           bytes(euc_jp_x0212_lead)};
-    const auto masks = [&k](const unsigned char* p, unsigned char* to) {
-        return EucJpHalves{classify(k, p, to), classify(k, p + 16, to + 16)};
-    };
-    return scan_euc_jp_blocks(table, in, in_end, out, out_limit, options, masks);
+    return scan_euc_jp_halves<Sse2Lanes>(table, in, in_end, out, out_limit, options,
+                                         [](const auto& k, const unsigned char* p,
+                                            unsigned char* to) { return classify(k, p, to); });
 }
 
 }  // namespace
