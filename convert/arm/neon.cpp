@@ -151,13 +151,6 @@ inline Utf8Classes<NeonLanes> classify(const Utf8Constants<NeonLanes>& k, const 
             vorrq_u8(vceqq_u8(v, k.lf), vceqq_u8(v, k.cr)), space};
 }
 
-ScanStop scan_utf8(const unsigned char* in, const unsigned char* in_end, unsigned char* out,
-                   const unsigned char* out_limit, const ScanOptions& options) {
-    return scan_utf8_halves<NeonLanes>(in, in_end, out, out_limit, options,
-                                       [](const auto& k, const unsigned char* p,
-                                          unsigned char* to) { return classify(k, p, to); });
-}
-
 // --- The plain scan of EUC-JP text ----------------------------------------------------------
 // 32 bytes in two registers.
 
@@ -174,14 +167,6 @@ inline EucJpClasses<NeonLanes> classify(const EucJpConstants<NeonLanes>& k, cons
             vorrq_u8(vceqq_u8(v, k.lf), vceqq_u8(v, k.cr))};
 }
 
-ScanStop scan_euc_jp(const EucJpTable& table, const unsigned char* in, const unsigned char* in_end,
-                     unsigned char* out, const unsigned char* out_limit,
-                     const ScanOptions& options) {
-    return scan_euc_jp_halves<NeonLanes>(table, in, in_end, out, out_limit, options,
-                                         [](const auto& k, const unsigned char* p,
-                                            unsigned char* to) { return classify(k, p, to); });
-}
-
 }  // namespace
 
 ScanStop shift_jis_scan_neon(const PlainScan& scan, const unsigned char* in,
@@ -195,11 +180,15 @@ ScanStop shift_jis_scan_neon(const PlainScan& scan, const unsigned char* in,
 ScanStop euc_jp_scan_neon(const EucJpTable& table, const unsigned char* in,
                           const unsigned char* in_end, unsigned char* out,
                           const unsigned char* out_limit, const ScanOptions& options) {
-    return scan_euc_jp(table, in, in_end, out, out_limit, options);
+    return scan_euc_jp_halves<NeonLanes>(table, in, in_end, out, out_limit, options,
+                                         [](const auto& k, const unsigned char* p,
+                                            unsigned char* to) { return classify(k, p, to); });
 }
 
 ScanStop utf8_scan_neon(const Utf8Rules&, const unsigned char* in, const unsigned char* in_end,
                         unsigned char* out, const unsigned char* out_limit,
                         const ScanOptions& options) {
-    return scan_utf8(in, in_end, out, out_limit, options);
+    return scan_utf8_halves<NeonLanes>(in, in_end, out, out_limit, options,
+                                       [](const auto& k, const unsigned char* p,
+                                          unsigned char* to) { return classify(k, p, to); });
 }

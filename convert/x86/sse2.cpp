@@ -150,13 +150,6 @@ inline Utf8Classes<Sse2Lanes> classify(const Utf8Constants<Sse2Lanes>& k, const 
             _mm_or_si128(_mm_cmpeq_epi8(v, k.lf), _mm_cmpeq_epi8(v, k.cr)), space};
 }
 
-ScanStop scan_utf8(const unsigned char* in, const unsigned char* in_end, unsigned char* out,
-                   const unsigned char* out_limit, const ScanOptions& options) {
-    return scan_utf8_halves<Sse2Lanes>(in, in_end, out, out_limit, options,
-                                       [](const auto& k, const unsigned char* p,
-                                          unsigned char* to) { return classify(k, p, to); });
-}
-
 // --- The plain scan of EUC-JP text ----------------------------------------------------------
 // 32 bytes in two registers.
 
@@ -174,14 +167,6 @@ inline EucJpClasses<Sse2Lanes> classify(const EucJpConstants<Sse2Lanes>& k, cons
             _mm_or_si128(_mm_cmpeq_epi8(v, k.lf), _mm_cmpeq_epi8(v, k.cr))};
 }
 
-ScanStop scan_euc_jp(const EucJpTable& table, const unsigned char* in, const unsigned char* in_end,
-                     unsigned char* out, const unsigned char* out_limit,
-                     const ScanOptions& options) {
-    return scan_euc_jp_halves<Sse2Lanes>(table, in, in_end, out, out_limit, options,
-                                         [](const auto& k, const unsigned char* p,
-                                            unsigned char* to) { return classify(k, p, to); });
-}
-
 }  // namespace
 
 ScanStop shift_jis_scan_sse2(const PlainScan& scan, const unsigned char* in,
@@ -195,11 +180,15 @@ ScanStop shift_jis_scan_sse2(const PlainScan& scan, const unsigned char* in,
 ScanStop euc_jp_scan_sse2(const EucJpTable& table, const unsigned char* in,
                           const unsigned char* in_end, unsigned char* out,
                           const unsigned char* out_limit, const ScanOptions& options) {
-    return scan_euc_jp(table, in, in_end, out, out_limit, options);
+    return scan_euc_jp_halves<Sse2Lanes>(table, in, in_end, out, out_limit, options,
+                                         [](const auto& k, const unsigned char* p,
+                                            unsigned char* to) { return classify(k, p, to); });
 }
 
 ScanStop utf8_scan_sse2(const Utf8Rules&, const unsigned char* in, const unsigned char* in_end,
                         unsigned char* out, const unsigned char* out_limit,
                         const ScanOptions& options) {
-    return scan_utf8(in, in_end, out, out_limit, options);
+    return scan_utf8_halves<Sse2Lanes>(in, in_end, out, out_limit, options,
+                                       [](const auto& k, const unsigned char* p,
+                                          unsigned char* to) { return classify(k, p, to); });
 }
