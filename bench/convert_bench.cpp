@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
     for (bool wide_paren : {false, true})
         build_conversion_tables(*tables[wide_paren], {wide_paren, TextEncoding::shift_jis});
 
-    std::vector<SimdPath> paths{SimdPath::scalar};
-    for (SimdPath path : {SimdPath::sse2, SimdPath::avx2, SimdPath::avx512, SimdPath::neon})
+    std::vector<SimdPath> paths;
+    for (SimdPath path : all_simd_paths)
         if (usable_simd_path(path) == path) paths.push_back(path);
 
     // The slices live until the benchmarks have run, and stay where they are.

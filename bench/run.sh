@@ -5,7 +5,7 @@
 # ratios from the medians and from the fastest runs, instructions per byte (callgrind, both
 # modes), peak resident size, start-up time, and the system calls per file and the time of a run
 # over 10,000 small files. colfit runs once on each path the processor has (scalar, SSE2, AVX2,
-# AVX-512, forced with COLFIT_SIMD), side by side; bench/paths.sh adds UTF-8 mode on the
+# AVX-512, AVX-512 with the vector scan of run ends, forced with COLFIT_SIMD), side by side; bench/paths.sh adds UTF-8 mode on the
 # corpora's UTF-8 forms. The converter alone, in process, is measured too
 # (bench/convert_bench.cpp, Google Benchmark): the figure that shows a change to it. The
 # throughput of every path in both modes and of the peers is drawn as a chart of horizontal bars
@@ -57,13 +57,15 @@ if [ "$(cat "$work/corpus.size" 2> /dev/null)" != "$corpus_mb" ]; then
     echo "$corpus_mb" > "$work/corpus.size"
 fi
 
-# The paths this processor runs; the widest is the one colfit chooses by itself.
+# The paths this processor runs. colfit chooses the widest by itself, but avx512 where it also
+# runs avx512-scan (the vector scan of run ends, measured beside the loop).
 paths=(scalar)
 grep -qw sse2 /proc/cpuinfo && paths+=(sse2)
 grep -qw avx2 /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo && paths+=(avx2)
 if [[ " ${paths[*]} " == *" avx2 "* ]] && grep -qw avx512_vbmi2 /proc/cpuinfo &&
-    grep -qw avx512vbmi /proc/cpuinfo && grep -qw avx512bw /proc/cpuinfo; then
-    paths+=(avx512)
+    grep -qw avx512vbmi /proc/cpuinfo && grep -qw avx512bw /proc/cpuinfo &&
+    grep -qw avx512_vpopcntdq /proc/cpuinfo; then
+    paths+=(avx512 avx512-scan)
 fi
 echo "${paths[*]}" > "$work/paths"
 
@@ -250,7 +252,8 @@ both = {r['command']: statistics.median(r['times'])
         for r in json.load(open(os.path.join(work, 'paths.json')))['results']}
 
 # The target figures of the speed work, each path a column. The system calls do not depend on
-# the path: they are counted once, on the path colfit chooses (the widest).
+# the path: they are counted once, on the path colfit chooses (the widest but avx512-scan).
+chosen = [p for p in paths if p != 'avx512-scan'][-1]
 print('| target figure (median times) | ' + ' | '.join(paths) + ' | target |')
 print('|---|' + '---:|' * len(paths) + '---|')
 def row(figure, cells, target):
@@ -265,7 +268,7 @@ row('legacy.sjis default / 16 KB copy loop',
     ['%.2f' % ratio('legacy', 'colfit ' + p, 'copy loop') for p in paths],
     '<= 5 AVX2, <= 3 AVX-512')
 row('system calls per file, 10,000 files of 1-4 KB through one wildcard word',
-    [''] * (len(paths) - 1) + ['%.2f' % calls_per_file], '<= 6')
+    ['%.2f' % calls_per_file if p == chosen else '' for p in paths], '<= 6')
 row('real.sjis / copy loop', ['%.2f' % ratio('real', 'colfit ' + p, 'copy loop') for p in paths],
     '<= 4 SSE2')
 print()

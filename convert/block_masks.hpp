@@ -234,6 +234,23 @@ template <typename Bits, typename Block, typename Copy, typename Blanks>
     return 64;
 }
 
+// How convert_block_groups writes a group's blocks out unless an instruction set gives its own
+// way: nothing to prepare for a group, and write_block for each block.
+struct NoPreparation {
+    template <typename Block>
+    void operator()(const Block*, unsigned) const {}
+};
+template <typename Bits>
+struct LoopWrite {
+    template <typename Block, typename Copy, typename Blanks>
+    [[gnu::always_inline]] unsigned operator()(const Block* blocks, unsigned b,
+                                               const unsigned char*& staged, unsigned char*& out,
+                                               std::int64_t& gap, const Copy& copy,
+                                               const Blanks& blanks) const {
+        return write_block<Bits>(blocks[b], staged, out, gap, copy, blanks);
+    }
+};
+
 // Whether a block may be the last before the plain scan takes over: it has no rules and
 // leaves no run pending and no character unfinished.
 inline bool may_end_blocks(const BlockPlan& plan, const BlockCarry& carry) {
@@ -269,14 +286,18 @@ struct BlockGroup {
 // records them in blocks (of type Block, see write_block); it stops after a block that may end
 // the call. finish(in, out, gap, carry) ends the call at in with what the last block's carry
 // says of the bytes there, and carry starts as the carry before cursor. copy and blanks are as
-// for write_block. When nothing holds back blanks, no block has a run end, and the blocks are
+// for write_block. Once a group is converted, prepare(blocks, count) may look at its blocks, and
+// write(blocks, b, staged, out, gap, copy, blanks) writes block b as write_block does; neither
+// is called when nothing holds back blanks, no block has a run end, and the blocks are
 // staged right in the output. The plain scan takes over after settings.plain_blocks blocks in a
 // row that needed no work.
 template <typename Bits, typename Block, typename Carry, typename Fill, typename Finish,
-          typename Copy, typename Blanks>
+          typename Copy, typename Blanks, typename Prepare = NoPreparation,
+          typename Write = LoopWrite<Bits>>
 [[gnu::always_inline]] inline BlockResult convert_block_groups(
     BlockCursor cursor, Carry carry, const unsigned char* out_limit, const BlockOptions& settings,
-    const Fill& fill, const Finish& finish, const Copy& copy, const Blanks& blanks) {
+    const Fill& fill, const Finish& finish, const Copy& copy, const Blanks& blanks,
+    const Prepare& prepare = Prepare{}, const Write& write = Write{}) {
     const unsigned plain_blocks = settings.plain_blocks;
     const unsigned char* in = cursor.in;
     unsigned char* out = cursor.out;
@@ -304,9 +325,10 @@ template <typename Bits, typename Block, typename Carry, typename Fill, typename
             }
         } else {
             const unsigned char* from = staged;
+            prepare(static_cast<const Block*>(blocks), group.count);
             for (unsigned b = 0; b < group.count; ++b) {
                 block_out = out;
-                const unsigned stopped = write_block<Bits>(blocks[b], from, out, gap, copy, blanks);
+                const unsigned stopped = write(blocks, b, from, out, gap, copy, blanks);
                 if (stopped < 64)
                     return {{group_in + 64 * b + stopped, out, gap, true}, BlockEnd::long_run};
             }
@@ -325,13 +347,13 @@ template <typename Bits, typename Block, typename Carry, typename Fill, typename
 }
 
 // convert_block_groups for the blocks of Shift-JIS text.
-template <typename Bits, typename Fill, typename Copy, typename Blanks>
-[[gnu::always_inline]] inline BlockResult convert_groups(BlockCursor cursor,
-                                                         const unsigned char* out_limit,
-                                                         const BlockOptions& settings,
-                                                         const Fill& fill, const Copy& copy,
-                                                         const Blanks& blanks) {
+template <typename Bits, typename Fill, typename Copy, typename Blanks,
+          typename Prepare = NoPreparation, typename Write = LoopWrite<Bits>>
+[[gnu::always_inline]] inline BlockResult convert_groups(
+    BlockCursor cursor, const unsigned char* out_limit, const BlockOptions& settings,
+    const Fill& fill, const Copy& copy, const Blanks& blanks, const Prepare& prepare = Prepare{},
+    const Write& write = Write{}) {
     const BlockCarry carry{0, 0, 0, 0, cursor.blank_pending ? 1u : 0u};
     return convert_block_groups<Bits, StagedBlock>(cursor, carry, out_limit, settings, fill,
-                                                   finish_blocks, copy, blanks);
+                                                   finish_blocks, copy, blanks, prepare, write);
 }

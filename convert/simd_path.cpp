@@ -2,7 +2,6 @@
 #include "convert/simd_path.hpp"
 
 #include <cstdlib>
-#include <initializer_list>
 
 namespace {
 
@@ -10,6 +9,12 @@ namespace {
 SimdPath processor_best() {
     static const SimdPath best = processor_simd_path();
     return best;
+}
+
+// The path taken unless COLFIT_SIMD names another.
+SimdPath default_path() {
+    const SimdPath best = processor_best();
+    return best == SimdPath::avx512_scan ? SimdPath::avx512 : best;
 }
 
 bool same_family(SimdPath a, SimdPath b) {
@@ -24,14 +29,13 @@ SimdPath detected_simd_path() {
         const char* wanted = std::getenv("COLFIT_SIMD");
         const std::optional<SimdPath> named =
             wanted != nullptr ? simd_path_named(wanted) : std::nullopt;
-        return named ? usable_simd_path(*named) : processor_best();
+        return named ? usable_simd_path(*named) : default_path();
     }();
     return path;
 }
 
 std::optional<SimdPath> simd_path_named(std::string_view name) {
-    for (SimdPath path :
-         {SimdPath::scalar, SimdPath::sse2, SimdPath::avx2, SimdPath::avx512, SimdPath::neon}) {
+    for (SimdPath path : all_simd_paths) {
         if (name == simd_path_name(path)) return path;
     }
     return std::nullopt;
@@ -40,7 +44,7 @@ std::optional<SimdPath> simd_path_named(std::string_view name) {
 SimdPath usable_simd_path(SimdPath wanted) {
     const SimdPath best = processor_best();
     if (wanted == SimdPath::scalar || best == SimdPath::scalar) return SimdPath::scalar;
-    if (!same_family(wanted, best)) return best;
+    if (!same_family(wanted, best)) return default_path();
     return wanted < best ? wanted : best;
 }
 
@@ -54,6 +58,8 @@ const char* simd_path_name(SimdPath path) {
             return "avx2";
         case SimdPath::avx512:
             return "avx512";
+        case SimdPath::avx512_scan:
+            return "avx512-scan";
         case SimdPath::neon:
             return "neon";
     }

@@ -59,12 +59,13 @@ const ConversionTables& tables_for(bool wide_paren, TextEncoding encoding);
 // A converter sink that appends to the std::string at context.
 void append_output(void* context, const unsigned char* bytes, std::size_t count);
 
-// The instruction paths the converter targets choose among by three bits: the processor's
-// widest, none, SSE2, AVX2, AVX-512, then none, SSE2 and AVX2 again (each is lowered to what
-// the processor has when the converter takes it).
-inline constexpr SimdPath simd_paths[8] = {SimdPath::avx512, SimdPath::scalar, SimdPath::sse2,
-                                           SimdPath::avx2,   SimdPath::avx512, SimdPath::scalar,
-                                           SimdPath::sse2,   SimdPath::avx2};
+// The instruction paths the converter targets choose among by three bits: AVX-512 (the path taken
+// by default where the processor has it), none, SSE2, AVX2, AVX-512 with the vector scan of run
+// ends, then none, SSE2 and AVX2 again (each is lowered to what the processor has when the
+// converter takes it).
+inline constexpr SimdPath simd_paths[8] = {
+    SimdPath::avx512,      SimdPath::scalar, SimdPath::sse2, SimdPath::avx2,
+    SimdPath::avx512_scan, SimdPath::scalar, SimdPath::sse2, SimdPath::avx2};
 
 // The output block sizes the converter targets choose among.
 inline constexpr std::size_t output_blocks[8] = {1, 2, 3, 17, 64, 1000, 4096, 65536};

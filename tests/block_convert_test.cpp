@@ -108,7 +108,7 @@ bool expect_blocks_as_reference(TextEncoding encoding, const MakeInput& make_inp
     const char* cases_text = std::getenv("COLFIT_BLOCK_CASES");
     const std::uint64_t cases = cases_text ? std::strtoull(cases_text, nullptr, 10) : 2000;
     bool converted = false;
-    for (SimdPath path : {SimdPath::avx2, SimdPath::avx512}) {
+    for (SimdPath path : {SimdPath::avx2, SimdPath::avx512, SimdPath::avx512_scan}) {
         const auto converter = converter_of(path);
         if (usable_simd_path(path) != path || converter == nullptr) continue;
         converted = true;
@@ -147,7 +147,7 @@ template <typename ConverterOf, typename TablesOf>
 void expect_within_reach(TextEncoding encoding, const std::vector<std::string>& inputs,
                          const ConverterOf& converter_of, const TablesOf& tables_of) {
     constexpr unsigned char untouched = 0xEE;
-    for (SimdPath path : {SimdPath::avx2, SimdPath::avx512}) {
+    for (SimdPath path : {SimdPath::avx2, SimdPath::avx512, SimdPath::avx512_scan}) {
         const auto converter = converter_of(path);
         if (usable_simd_path(path) != path || converter == nullptr) continue;
         for (const ConvertFlags& flags : all_flag_combinations()) {

@@ -249,8 +249,7 @@ TEST(CharTable, AgreesWithFindRuleForEveryCharacter) {
 // COLFIT_SIMD names every path, so that a test or benchmark that forces one gets that one and
 // not silently the processor's widest.
 TEST(SimdPath, EveryPathByItsName) {
-    for (SimdPath path :
-         {SimdPath::scalar, SimdPath::sse2, SimdPath::avx2, SimdPath::avx512, SimdPath::neon})
+    for (SimdPath path : all_simd_paths)
         EXPECT_EQ(simd_path_named(simd_path_name(path)), path) << simd_path_name(path);
     for (const char* other : {"", "SSE2", "sse", "avx", "avx2 ", "widest"})
         EXPECT_EQ(simd_path_named(other), std::nullopt) << '"' << other << '"';
@@ -264,15 +263,19 @@ TEST(SimdPath, EveryWantedPathGivesOneTheProcessorRuns) {
     ASSERT_FALSE(usable.empty());
     EXPECT_EQ(usable.front(), SimdPath::scalar);
     const SimdPath widest = usable.back();
-    for (SimdPath wanted :
-         {SimdPath::scalar, SimdPath::sse2, SimdPath::avx2, SimdPath::avx512, SimdPath::neon}) {
+    for (SimdPath wanted : all_simd_paths) {
         const SimdPath given = usable_simd_path(wanted);
         EXPECT_NE(std::find(usable.begin(), usable.end(), given), usable.end())
             << simd_path_name(wanted) << " gave " << simd_path_name(given);
         EXPECT_EQ(usable_simd_path(given), given) << simd_path_name(given);
-        // A path the processor does not run stands for its widest.
+        // A path wider than the processor runs stands for its widest; one of the other family
+        // for the path taken by default, which is the widest but the loop over run ends in
+        // place of their vector scan.
         if (std::find(usable.begin(), usable.end(), wanted) == usable.end()) {
-            EXPECT_EQ(given, widest) << simd_path_name(wanted);
+            const bool x86 = widest != SimdPath::neon;
+            const bool other_family = (wanted == SimdPath::neon) == x86;
+            const SimdPath by_default = widest == SimdPath::avx512_scan ? SimdPath::avx512 : widest;
+            EXPECT_EQ(given, other_family ? by_default : widest) << simd_path_name(wanted);
         }
     }
     EXPECT_EQ(usable_simd_path(SimdPath::scalar), SimdPath::scalar);

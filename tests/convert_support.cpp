@@ -115,8 +115,7 @@ std::vector<std::size_t> random_chunks(std::mt19937_64& rng) {
 
 std::vector<SimdPath> usable_simd_paths() {
     std::vector<SimdPath> paths;
-    for (SimdPath path :
-         {SimdPath::scalar, SimdPath::sse2, SimdPath::avx2, SimdPath::avx512, SimdPath::neon}) {
+    for (SimdPath path : all_simd_paths) {
         if (usable_simd_path(path) == path) paths.push_back(path);
     }
     return paths;

@@ -10,13 +10,9 @@
 
 #include "convert/block_masks.hpp"
 #include "convert/utf8_block_masks.hpp"
+#include "convert/x86/avx512_run_ends.hpp"
 #include "convert/x86/bits.hpp"
 #include "convert/x86/instruction_sets.hpp"
-
-#define COLFIT_AVX512                                                             \
-    __attribute__((                                                               \
-        target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt," \
-               "popcnt")))
 
 namespace {
 
@@ -228,8 +224,8 @@ struct BlockBytes {
 // The block converter for one choice of the settings that decide which masks a block needs and
 // how its output is written: with them constant, the compiler leaves out the rest and schedules
 // the blocks' work as a whole (with -n this took a fifth less time than with them read at run
-// time, by default 6% less).
-template <bool align, bool punct_align>
+// time, by default 6% less). With scan, the run ends are written by the vector scan.
+template <bool align, bool punct_align, bool scan>
 COLFIT_AVX512 BlockResult convert(const BlockTables& tables, BlockCursor cursor,
                                   const unsigned char* in_end, const unsigned char* in_stop,
                                   const unsigned char* out_limit, const BlockOptions& given) {
@@ -261,8 +257,21 @@ COLFIT_AVX512 BlockResult convert(const BlockTables& tables, BlockCursor cursor,
         }
         return BlockGroup<>{in, carry, count, may_end};
     };
-    return convert_groups<X86Bits>(cursor, out_limit, settings, fill, StagedCopy{},
-                                   BlankFill{t.blanks});
+    if constexpr (scan) {
+        run_end_scan::EventScan scans[block_group];
+        // The hooks of convert_block_groups: a group's blocks scanned before any is written,
+        // then each written from its scan.
+        const auto prepare = [&](const auto* blocks, unsigned count)
+                                 COLFIT_AVX512 { run_end_scan::scan_group(blocks, count, scans); };
+        const auto write = [&](const auto* blocks, unsigned b, auto&... rest) COLFIT_AVX512 {
+            return run_end_scan::write_scanned(blocks[b], scans[b], rest..., t.blanks);
+        };
+        return convert_groups<X86Bits>(cursor, out_limit, settings, fill, StagedCopy{},
+                                       BlankFill{t.blanks}, prepare, write);
+    } else {
+        return convert_groups<X86Bits>(cursor, out_limit, settings, fill, StagedCopy{},
+                                       BlankFill{t.blanks});
+    }
 }
 
 }  // namespace
@@ -273,7 +282,20 @@ COLFIT_AVX512 BlockResult shift_jis_blocks_avx512(const BlockTables& tables, Blo
                                                   const unsigned char* out_limit,
                                                   const BlockOptions& options) {
     static constexpr BlockConverter by_settings[2][2] = {
-        {convert<false, false>, convert<false, true>}, {convert<true, false>, convert<true, true>}};
+        {convert<false, false, false>, convert<false, true, false>},
+        {convert<true, false, false>, convert<true, true, false>}};
+    return by_settings[options.align][options.punct_align](tables, cursor, in_end, in_stop,
+                                                           out_limit, options);
+}
+
+// The same with the vector scan of run ends. With -n no blanks are held back, and there is
+// nothing for the scan to do.
+COLFIT_AVX512 BlockResult shift_jis_blocks_avx512_scan(
+    const BlockTables& tables, BlockCursor cursor, const unsigned char* in_end,
+    const unsigned char* in_stop, const unsigned char* out_limit, const BlockOptions& options) {
+    static constexpr BlockConverter by_settings[2][2] = {
+        {convert<false, false, false>, convert<false, true, false>},
+        {convert<true, false, true>, convert<true, true, true>}};
     return by_settings[options.align][options.punct_align](tables, cursor, in_end, in_stop,
                                                            out_limit, options);
 }
@@ -416,7 +438,7 @@ template <bool align, bool punct_align>
     return {x, first, second, third, c};
 }
 
-template <bool align, bool punct_align>
+template <bool align, bool punct_align, bool scan>
 COLFIT_AVX512 BlockResult convert_utf8(const Utf8BlockTables& tables, BlockCursor cursor,
                                        const unsigned char* in_end, const unsigned char* in_stop,
                                        const unsigned char* out_limit, const BlockOptions& given) {
@@ -459,9 +481,23 @@ COLFIT_AVX512 BlockResult convert_utf8(const Utf8BlockTables& tables, BlockCurso
         const unsigned char candidates[2] = {carry.second != 0 ? second[63] : third[62], third[63]};
         return finish_utf8_blocks(in, out, gap, carry, candidates);
     };
-    return convert_block_groups<X86Bits, Utf8StagedBlock>(
-        cursor, utf8_start_carry(cursor.blank_pending), out_limit, settings, fill, finish,
-        StagedCopy{}, BlankFill{t.blanks});
+    const Utf8BlockCarry carry = utf8_start_carry(cursor.blank_pending);
+    if constexpr (scan) {
+        run_end_scan::EventScan scans[block_group];
+        // The hooks of convert_block_groups: a group's blocks scanned before any is written,
+        // then each written from its scan.
+        const auto prepare = [&](const auto* blocks, unsigned count)
+                                 COLFIT_AVX512 { run_end_scan::scan_group(blocks, count, scans); };
+        const auto write = [&](const auto* blocks, unsigned b, auto&... rest) COLFIT_AVX512 {
+            return run_end_scan::write_scanned(blocks[b], scans[b], rest..., t.blanks);
+        };
+        return convert_block_groups<X86Bits, Utf8StagedBlock>(cursor, carry, out_limit, settings,
+                                                              fill, finish, StagedCopy{},
+                                                              BlankFill{t.blanks}, prepare, write);
+    } else {
+        return convert_block_groups<X86Bits, Utf8StagedBlock>(
+            cursor, carry, out_limit, settings, fill, finish, StagedCopy{}, BlankFill{t.blanks});
+    }
 }
 
 }  // namespace
@@ -472,8 +508,20 @@ COLFIT_AVX512 BlockResult utf8_blocks_avx512(const Utf8BlockTables& tables, Bloc
                                              const unsigned char* out_limit,
                                              const BlockOptions& options) {
     static constexpr Utf8BlockConverter by_settings[2][2] = {
-        {convert_utf8<false, false>, convert_utf8<false, true>},
-        {convert_utf8<true, false>, convert_utf8<true, true>}};
+        {convert_utf8<false, false, false>, convert_utf8<false, true, false>},
+        {convert_utf8<true, false, false>, convert_utf8<true, true, false>}};
+    return by_settings[options.align][options.punct_align](tables, cursor, in_end, in_stop,
+                                                           out_limit, options);
+}
+
+COLFIT_AVX512 BlockResult utf8_blocks_avx512_scan(const Utf8BlockTables& tables, BlockCursor cursor,
+                                                  const unsigned char* in_end,
+                                                  const unsigned char* in_stop,
+                                                  const unsigned char* out_limit,
+                                                  const BlockOptions& options) {
+    static constexpr Utf8BlockConverter by_settings[2][2] = {
+        {convert_utf8<false, false, false>, convert_utf8<false, true, false>},
+        {convert_utf8<true, false, true>, convert_utf8<true, true, true>}};
     return by_settings[options.align][options.punct_align](tables, cursor, in_end, in_stop,
                                                            out_limit, options);
 }

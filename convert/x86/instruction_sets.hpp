@@ -38,10 +38,22 @@ BlockResult utf8_blocks_avx2(const Utf8BlockTables& tables, BlockCursor cursor,
                              const unsigned char* in_end, const unsigned char* in_stop,
                              const unsigned char* out_limit, const BlockOptions& options);
 
-// AVX-512 (F, BW, VL, VBMI, VBMI2).
+// AVX-512 (F, BW, VL, VBMI, VBMI2, VPOPCNTDQ), the attribute its code is compiled with.
+#define COLFIT_AVX512                                                              \
+    __attribute__((                                                                \
+        target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx512vpopcntdq," \
+               "bmi,bmi2,lzcnt,popcnt")))
 BlockResult shift_jis_blocks_avx512(const BlockTables& tables, BlockCursor cursor,
                                     const unsigned char* in_end, const unsigned char* in_stop,
                                     const unsigned char* out_limit, const BlockOptions& options);
 BlockResult utf8_blocks_avx512(const Utf8BlockTables& tables, BlockCursor cursor,
                                const unsigned char* in_end, const unsigned char* in_stop,
                                const unsigned char* out_limit, const BlockOptions& options);
+// The same with the run ends of a block written by a vector scan (convert/x86/avx512_run_ends.hpp).
+BlockResult shift_jis_blocks_avx512_scan(const BlockTables& tables, BlockCursor cursor,
+                                         const unsigned char* in_end, const unsigned char* in_stop,
+                                         const unsigned char* out_limit,
+                                         const BlockOptions& options);
+BlockResult utf8_blocks_avx512_scan(const Utf8BlockTables& tables, BlockCursor cursor,
+                                    const unsigned char* in_end, const unsigned char* in_stop,
+                                    const unsigned char* out_limit, const BlockOptions& options);

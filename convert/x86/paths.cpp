@@ -12,8 +12,8 @@ SimdPath processor_simd_path() {
     if (!avx2) return SimdPath::sse2;
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-        __builtin_cpu_supports("avx512vbmi2"))
-        return SimdPath::avx512;
+        __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512vpopcntdq"))
+        return SimdPath::avx512_scan;
     return SimdPath::avx2;
 }
 
@@ -27,6 +27,9 @@ const PathParts& path_parts(SimdPath path) {
                                     utf8_blocks_avx2, euc_jp_scan_avx2};
     static constexpr PathParts avx512{shift_jis_scan_avx2, shift_jis_blocks_avx512, utf8_scan_avx2,
                                       utf8_blocks_avx512, euc_jp_scan_avx2};
+    static constexpr PathParts avx512_scan{shift_jis_scan_avx2, shift_jis_blocks_avx512_scan,
+                                           utf8_scan_avx2, utf8_blocks_avx512_scan,
+                                           euc_jp_scan_avx2};
     switch (path) {
         case SimdPath::scalar:
         case SimdPath::neon:  // never usable here
@@ -37,6 +40,8 @@ const PathParts& path_parts(SimdPath path) {
             return avx2;
         case SimdPath::avx512:
             return avx512;
+        case SimdPath::avx512_scan:
+            return avx512_scan;
     }
     return scalar;
 }
