@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Each instruction path the processor has (scalar, SSE2, AVX2, AVX-512 and AVX-512 with the
 # vector scan of run ends, forced with COLFIT_SIMD) in both modes, Shift-JIS on the corpora of
-# bench/run.sh and UTF-8 on their UTF-8 forms, beside the copy loop on the same file: one hyperfine run pinned to one processor, so that every
-# command meets the same load. Prints the medians and each over the copy loop's.
+# bench/run.sh and UTF-8 on their UTF-8 forms, beside the copy loop on the same file: one
+# hyperfine run pinned to one processor, so that every command meets the same load. Prints the
+# medians and each over the copy loop's.
 #
 # Usage: bench/paths.sh [WORK_DIR]      (default: bench/results; bench/run.sh must have filled it:
 #        the Release build, the copy loop and the corpora are taken from there)
