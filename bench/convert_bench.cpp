@@ -5,9 +5,10 @@
 // start-up, and the slice held in the cache, the converter's own changes show here, where whole
 // runs of the program bury them in the load of a shared machine.
 //
-// Usage: colfit_convert_bench [--benchmark_...] NAME=FILE...
-//        Each benchmark is named copy/NAME or PATH/NAME/OPTIONS. The slice is the first 8 MB of
-//        each file; COLFIT_BENCH_SLICE_MB sets its size.
+// Usage: colfit_convert_bench [--benchmark_...] [ENCODING:]NAME=FILE...
+//        Each benchmark is named copy/NAME or PATH/NAME/OPTIONS. ENCODING is sjis (the default),
+//        utf8 or eucjp: the mode FILE is converted in. The slice is the first 8 MB of each file;
+//        COLFIT_BENCH_SLICE_MB sets its size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/block_convert.hpp"
@@ -93,11 +95,17 @@ int main(int argc, char** argv) {
     const char* slice_mb = std::getenv("COLFIT_BENCH_SLICE_MB");
     const std::size_t limit = (slice_mb != nullptr ? std::strtoul(slice_mb, nullptr, 10) : 8) << 20;
 
-    // By the parentheses form.
-    const std::unique_ptr<ConversionTables> tables[2] = {std::make_unique<ConversionTables>(),
-                                                         std::make_unique<ConversionTables>()};
-    for (bool wide_paren : {false, true})
-        build_conversion_tables(*tables[wide_paren], {wide_paren, TextEncoding::shift_jis});
+    // By the encoding and the parentheses form.
+    constexpr TextEncoding encodings[] = {TextEncoding::shift_jis, TextEncoding::utf8,
+                                          TextEncoding::euc_jp};
+    std::unique_ptr<ConversionTables> tables[3][2];
+    for (TextEncoding encoding : encodings) {
+        for (bool wide_paren : {false, true}) {
+            auto& made = tables[static_cast<int>(encoding)][wide_paren];
+            made = std::make_unique<ConversionTables>();
+            build_conversion_tables(*made, {wide_paren, encoding});
+        }
+    }
 
     std::vector<SimdPath> paths;
     for (SimdPath path : all_simd_paths)
@@ -107,12 +115,23 @@ int main(int argc, char** argv) {
     std::vector<std::vector<unsigned char>> slices;
     slices.reserve(static_cast<std::size_t>(argc));
     for (int n = 1; n < argc; ++n) {
-        const char* equals = std::strchr(argv[n], '=');
-        if (equals == nullptr || equals == argv[n]) {
-            std::fprintf(stderr, "colfit_convert_bench: expected NAME=FILE, not '%s'\n", argv[n]);
+        const char* named = argv[n];
+        TextEncoding encoding = TextEncoding::shift_jis;
+        for (auto [prefix, chosen] :
+             {std::pair{"sjis:", TextEncoding::shift_jis}, std::pair{"utf8:", TextEncoding::utf8},
+              std::pair{"eucjp:", TextEncoding::euc_jp}}) {
+            if (std::strncmp(named, prefix, std::strlen(prefix)) == 0) {
+                encoding = chosen;
+                named += std::strlen(prefix);
+            }
+        }
+        const char* equals = std::strchr(named, '=');
+        if (equals == nullptr || equals == named) {
+            std::fprintf(stderr, "colfit_convert_bench: expected [ENCODING:]NAME=FILE, not '%s'\n",
+                         argv[n]);
             return 2;
         }
-        const std::string name(argv[n], static_cast<std::size_t>(equals - argv[n]));
+        const std::string name(named, static_cast<std::size_t>(equals - named));
         slices.push_back(read_slice(equals + 1, limit));
         const std::vector<unsigned char>& slice = slices.back();
         if (slice.empty()) {
@@ -125,11 +144,14 @@ int main(int argc, char** argv) {
             for (const OptionSet& options : option_sets)
                 benchmark::RegisterBenchmark(
                     (std::string(simd_path_name(path)) + "/" + name + "/" + options.name).c_str(),
-                    convert_slice, &slice, tables[options.wide_paren].get(), options.settings, path)
+                    convert_slice, &slice,
+                    tables[static_cast<int>(encoding)][options.wide_paren].get(), options.settings,
+                    path)
                     ->Unit(benchmark::kMillisecond);
     }
     if (slices.empty()) {
-        std::fprintf(stderr, "usage: colfit_convert_bench [--benchmark_...] NAME=FILE...\n");
+        std::fprintf(stderr,
+                     "usage: colfit_convert_bench [--benchmark_...] [ENCODING:]NAME=FILE...\n");
         return 2;
     }
     benchmark::RunSpecifiedBenchmarks();
