@@ -194,7 +194,8 @@ template <typename Block>
     min_step<8>(low, joined);
     // (With no line end, the lowest bit less one is every bit.)
     const std::uint32_t first_segment = ((line_lanes & (0u - line_lanes)) - 1) & 0xFFFFu;
-    const std::uint32_t lanes = (1u << scan.count) - 1;
+    // (A block of 32 events or more does not fit, and takes write_block.)
+    const std::uint32_t lanes = scan.count < 32 ? (1u << scan.count) - 1 : ~0u;
 
     // The blanks of the later segments, which the gap does not change.
     const __m128i later = _mm_maskz_sub_epi8(static_cast<__mmask16>(run_lanes & ~first_segment),
