@@ -258,16 +258,11 @@ COLFIT_AVX512 BlockResult convert(const BlockTables& tables, BlockCursor cursor,
         return BlockGroup<>{in, carry, count, may_end};
     };
     if constexpr (scan) {
-        run_end_scan::EventScan scans[block_group];
-        // The hooks of convert_block_groups: a group's blocks scanned before any is written,
-        // then each written from its scan.
-        const auto prepare = [&](const auto* blocks, unsigned count)
-                                 COLFIT_AVX512 { run_end_scan::scan_group(blocks, count, scans); };
-        const auto write = [&](const auto* blocks, unsigned b, auto&... rest) COLFIT_AVX512 {
-            return run_end_scan::write_scanned(blocks[b], scans[b], rest..., t.blanks);
-        };
-        return convert_groups<X86Bits>(cursor, out_limit, settings, fill, StagedCopy{},
-                                       BlankFill{t.blanks}, prepare, write);
+        return run_end_scan::with_scanned_run_ends(
+            t.blanks, [&](const auto& prepare, const auto& write) COLFIT_AVX512 {
+                return convert_groups<X86Bits>(cursor, out_limit, settings, fill, StagedCopy{},
+                                               BlankFill{t.blanks}, prepare, write);
+            });
     } else {
         return convert_groups<X86Bits>(cursor, out_limit, settings, fill, StagedCopy{},
                                        BlankFill{t.blanks});
@@ -483,17 +478,12 @@ COLFIT_AVX512 BlockResult convert_utf8(const Utf8BlockTables& tables, BlockCurso
     };
     const Utf8BlockCarry carry = utf8_start_carry(cursor.blank_pending);
     if constexpr (scan) {
-        run_end_scan::EventScan scans[block_group];
-        // The hooks of convert_block_groups: a group's blocks scanned before any is written,
-        // then each written from its scan.
-        const auto prepare = [&](const auto* blocks, unsigned count)
-                                 COLFIT_AVX512 { run_end_scan::scan_group(blocks, count, scans); };
-        const auto write = [&](const auto* blocks, unsigned b, auto&... rest) COLFIT_AVX512 {
-            return run_end_scan::write_scanned(blocks[b], scans[b], rest..., t.blanks);
-        };
-        return convert_block_groups<X86Bits, Utf8StagedBlock>(cursor, carry, out_limit, settings,
-                                                              fill, finish, StagedCopy{},
-                                                              BlankFill{t.blanks}, prepare, write);
+        return run_end_scan::with_scanned_run_ends(
+            t.blanks, [&](const auto& prepare, const auto& write) COLFIT_AVX512 {
+                return convert_block_groups<X86Bits, Utf8StagedBlock>(
+                    cursor, carry, out_limit, settings, fill, finish, StagedCopy{},
+                    BlankFill{t.blanks}, prepare, write);
+            });
     } else {
         return convert_block_groups<X86Bits, Utf8StagedBlock>(
             cursor, carry, out_limit, settings, fill, finish, StagedCopy{}, BlankFill{t.blanks});

@@ -287,4 +287,23 @@ template <typename Block, typename Copy, typename Blanks>
     return 64;
 }
 
+// groups(prepare, write) with the hooks of convert_block_groups that take the scan: a group's
+// blocks scanned before any is written, then each written from its scan (blank_bytes: a blank
+// in every byte). The loop over run ends is convert_block_groups' own, without hooks: routed
+// through here as well, it ran 4% slower by default.
+template <typename Groups>
+[[gnu::always_inline]] COLFIT_AVX512 inline BlockResult with_scanned_run_ends(
+    __m512i blank_bytes, const Groups& groups) {
+    EventScan scans[block_group];
+    // Lambdas, one pair for each caller, so that the compiler takes them into the blocks' loop
+    // (convert_block_groups, which calls them, is compiled for no instruction set, so they
+    // cannot be always_inline).
+    const auto prepare = [&](const auto* blocks, unsigned count)
+                             COLFIT_AVX512 { scan_group(blocks, count, scans); };
+    const auto write = [&](const auto* blocks, unsigned b, auto&... rest) COLFIT_AVX512 {
+        return write_scanned(blocks[b], scans[b], rest..., blank_bytes);
+    };
+    return groups(prepare, write);
+}
+
 }  // namespace run_end_scan
