@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The compress and expand of bytes of the AVX-512 code, in the form that merges into a register
-// rather than the one that zeroes the rest. On Zen 4 the zeroing form takes three times as long
-// (one every 7 cycles against one every 2.3, a loop of nothing else), and the compiler turns a
-// merge into zeros into the zeroing form; so the register of zeros is hidden from it. What the
-// rest of the register holds does not matter to any caller.
+// The compress and expand of bytes of the vector scan of run ends, in the form that merges into
+// a register rather than the one that zeroes the rest. On Zen 4 the zeroing form takes three
+// times as long (one every 7 cycles against one every 2.3, a loop of nothing else), and the
+// compiler turns a merge into zeros into the zeroing form; so the register of zeros is hidden
+// from it. What the rest of the register holds does not matter to any caller. (The block
+// converters' staging keeps the zeroing form: there the merging one measured no different.)
 #pragma once
 
 #include <immintrin.h>
